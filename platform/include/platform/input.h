@@ -1,0 +1,67 @@
+// The user's input into the object model. The desktop view calls these for
+// real clicks and keys, the tests call them to act as a user would; both go
+// the same way. Every call queues an input event on the application's input
+// queue and raises its signal; MUIM_Application_NewInput applies the queued
+// events in order (which runs notification actions) and then hands out the
+// next return identifier.
+#pragma once
+
+#include <exec/types.h>
+
+struct Object;
+
+// Keys for Input_Key: printable characters as themselves, and these.
+#define INPUTKEY_TAB 9
+#define INPUTKEY_RETURN 13
+#define INPUTKEY_ESCAPE 27
+#define INPUTKEY_SPACE 32
+#define INPUTKEY_UP 0x101
+#define INPUTKEY_DOWN 0x102
+#define INPUTKEY_PAGEUP 0x103
+#define INPUTKEY_PAGEDOWN 0x104
+#define INPUTKEY_HOME 0x105
+#define INPUTKEY_END 0x106
+
+#define INPUTQUAL_SHIFT 1UL
+#define INPUTQUAL_COMMAND 2UL // the menu shortcut qualifier (Ctrl on the desktop)
+
+// A button (any object with an input mode): pressed down, released over it or away from it.
+void Input_Press(struct Object *button);
+void Input_Release(struct Object *button, BOOL overButton);
+void Input_Click(struct Object *button); // press, then release over it
+
+// Chooses a menu item object (see Platform_FindMenuItem).
+void Input_ChooseMenuItem(struct Object *item);
+
+// The user edits a text field: its whole new text (the field becomes active).
+void Input_TypeText(struct Object *field, CONST_STRPTR text);
+
+// A key pressed in a window: Tab (Shift: backwards) follows the cycle chain;
+// with INPUTQUAL_COMMAND a menu command key; Return, Escape and the arrows go
+// to the active object; any other key, while no text field is active, works
+// the object whose MUIA_ControlChar it is (as Input_Click would).
+void Input_Key(struct Object *window, LONG key, ULONG qualifiers);
+
+// The close gadget of a window: sets MUIA_Window_CloseRequest, nothing more.
+void Input_CloseRequest(struct Object *window);
+
+// Makes an object the window's active object (a click into a field or list).
+void Input_Activate(struct Object *object);
+
+// The list: the user moves the cursor to `position`, or double-clicks it.
+void Input_ListActivate(struct Object *list, LONG position);
+void Input_ListDoubleClick(struct Object *list, LONG position);
+
+// The answer the next requester gets (1..n-1 from the left, 0 for the last gadget).
+// Without a queued answer a headless requester is answered 0 at once.
+void Input_QueueRequesterAnswer(LONG answer);
+
+// An input event applied outside NewInput: tests that do not run a main loop call this
+// to apply everything queued so far (notifications fire; return identifiers stay queued).
+void Input_Flush(void);
+
+// Called by a headless Wait when no input is queued, so a test can feed the next
+// event; when the handler leaves the queue empty too, Wait reports and aborts
+// instead of hanging. Null removes it.
+typedef void (*InputIdleHandler)(APTR user);
+void Input_SetIdleHandler(InputIdleHandler handler, APTR user);

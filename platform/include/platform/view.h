@@ -1,0 +1,47 @@
+// The narrow interface between the object model and whatever shows it.
+// The model calls a View; the headless view (the default) records what it is
+// told; the desktop view (platform_qt) mirrors objects into widgets and feeds
+// the user's input back through platform/input.h. No Qt header is included here.
+#pragma once
+
+#include <exec/types.h>
+
+struct Object;
+
+namespace platform {
+
+enum class ListChange { Cleared, Inserted, Sorted, Redraw };
+
+class View {
+public:
+    virtual ~View() = default;
+    // The object exists with its attributes and children (children are reported first).
+    virtual void Created(struct Object *object) = 0;
+    // An attribute now has `value` (stored already; read others with GetAttr).
+    virtual void Changed(struct Object *object, ULONG attribute, IPTR value) = 0;
+    // The list's entries changed: cleared, `count` inserted at `position`, sorted, or redraw.
+    virtual void ListChanged(struct Object *list, ListChange change, LONG position, LONG count) = 0;
+    // The object is about to go (children are reported first).
+    virtual void Disposed(struct Object *object) = 0;
+    // Blocks until input is queued (Platform_InputPending) or a signal of `mask` arrives.
+    virtual ULONG Wait(ULONG mask) = 0;
+    // A modal requester; returns the gadget number (1..n-1 from the left, 0 the last).
+    virtual LONG Request(struct Object *app, struct Object *window, CONST_STRPTR title,
+                         CONST_STRPTR gadgets, CONST_STRPTR text) = 0;
+    virtual void Beep() = 0;
+    virtual void OpenConfigWindow(struct Object *app) = 0;
+};
+
+// The view in use; null restores the headless one.
+void SetView(View *view);
+View *CurrentView();
+
+// Opening muimaster.library calls the factory, if one is registered, to bring up
+// the desktop view; a factory that returns null makes the open fail.
+typedef View *(*ViewFactory)();
+void SetViewFactory(ViewFactory factory);
+
+// True while input events or return identifiers wait in the application's queue.
+bool InputPending();
+
+} // namespace platform

@@ -1,0 +1,56 @@
+// The delimited table viewer: loading a file whole, cutting it into cells in
+// place, the cell index, and the hooks through which the list shows, orders and
+// inspects the rows. Start at ShowTable.
+#pragma once
+
+#include <exec/types.h>
+#include <proto/intuition.h>
+
+struct Object;
+
+// ---- file loader
+#define LOADERR_NONE 0
+#define LOADERR_MEMORY 1
+#define LOADERR_NOTFOUND 2
+#define LOADERR_SAVE 3
+#define LOADERR_TYPE 4
+extern LONG LoadError;
+extern const char *const LoadErrorTexts[5];
+// A newly allocated buffer the caller owns (free()): the file and a NUL, or the error text.
+char *LoadTextFile(const char *path);
+
+// ---- the table on show
+struct TableInfoRecord {
+    UBYTE separator;
+    UBYTE quoteChar;
+    UBYTE lineEnd;
+    LONG titleRow;
+    LONG columns;
+    LONG rows;
+    LONG textLength;
+    LONG *cells; // the CellIndex: rows * columns + 1 positions into text
+    char *text;
+    LONG missingCell;
+};
+extern struct TableInfoRecord TableInfo;
+
+void ShowTable(const char *path);
+
+// Tests lower the memory budget that the cell index may take (0: half the machine's memory).
+void SetCellIndexBudget(unsigned long long bytes);
+
+// ---- list hooks
+// The one gate of every hook record: calls h_SubEntry with hook, object, message.
+extern const struct EmulLibEntry HookGate;
+extern struct Hook DisplayRowHook;  // QuoteList's display hook
+extern struct Hook CompareRowsHook; // QuoteList's compare hook
+extern LONG SortColumn;
+extern const char ProgramName[]; // "Tickerlens": application title, base name and list title
+
+// ---- entry view: the cells of the active row beside the table, while shown
+extern struct Object *EntryList;         // the entry list (NList.mcc)
+struct Object *NewEntryListview(void);   // makes EntryList inside its hidden listview
+void ShowEntry(LONG position);           // QuoteList's active entry moved to position
+void ToggleEntryView(void);              // Return or double click on the table
+void HideEntryView(void);                // Escape
+BOOL EntryViewShown(void);
