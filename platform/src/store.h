@@ -1,0 +1,18 @@
+// The toolkit's settings store: named sets of key/value texts in ENV: (the
+// running system's settings) or ENVARC: (permanent). Internal to the layer.
+// A save replaces the old set atomically; a load of a missing, unreadable or
+// corrupt set returns false and leaves `values` as it was.
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace platform {
+
+enum class StorePlace { Env, EnvArc };
+
+// `name` is a file name within the place, e.g. the application's base name.
+bool StoreSave(const std::string &name, StorePlace place, const std::map<std::string, std::string> &values);
+bool StoreLoad(const std::string &name, StorePlace place, std::map<std::string, std::string> &values);
+
+} // namespace platform
