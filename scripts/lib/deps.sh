@@ -1,0 +1,25 @@
+# Installs the Debian packages a script needs, or says how to.
+# Usage: need_packages pkg...   (sourced by scripts/run and scripts/test)
+need_packages() {
+    local missing=()
+    local p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Missing packages; run: sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+        exit 1
+    fi
+    echo "Installing ${missing[*]}" >&2
+    export DEBIAN_FRONTEND=noninteractive
+    # An install straight away works when the package lists are fresh; otherwise update first.
+    apt-get install -y -qq "${missing[@]}" >/dev/null 2>&1 ||
+        { apt-get update -qq && apt-get install -y -qq "${missing[@]}"; } || {
+        echo "Could not install: ${missing[*]}" >&2
+        exit 1
+    }
+}
+
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libcurl4-openssl-dev qt6-base-dev libcpp-httplib-dev)
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils clang libclang-rt-14-dev)
