@@ -1,0 +1,155 @@
+// Brings the object tree to life: SetupNotifications installs the wiring and
+// restores the stored defaults (or, in its shutdown mode, removes what calls
+// into the program and stops the loop); DispatchHook is the one call hook the
+// notifications reach; below them the actions of the clear buttons and of the
+// settings window's Save, Use and Cancel. Start at SetupNotifications.
+#include "ui.h"
+
+#include <libraries/mui.h>
+#include <mui/BetterString_mcc.h>
+#include <mui/NList_mcc.h>
+
+#include "app/app.h"
+#include "quotes/quotes.h"
+#include "table/table.h"
+
+// DispatchHook's selectors (the first word of its message).
+enum {
+    DISPATCH_SHUTDOWN = 0,     // the main window's close gadget; value: the install flag
+    DISPATCH_ACTIVE = 1,       // QuoteList's active entry moved; value: the new position
+    DISPATCH_TOGGLE_ENTRY = 2, // Return or a double click on the table
+    DISPATCH_HIDE_ENTRY = 3,   // Escape on the table or the entry view
+};
+
+struct Hook DispatchHookRecord = {{0, 0}, reinterpret_cast<HOOKFUNC>(const_cast<struct EmulLibEntry *>(&HookGate)),
+                                  DispatchHook, 0};
+
+static void NotifyHook(struct Object *source, ULONG attribute, IPTR trigger, LONG selector)
+{
+    DoMethod(source, MUIM_Notify, attribute, trigger, App, 5, MUIM_CallHook, &DispatchHookRecord, selector, 0,
+             selector == DISPATCH_SHUTDOWN ? (IPTR)0 : (IPTR)MUIV_TriggerValue);
+}
+
+static void NotifyReturnId(struct Object *button, LONG identifier)
+{
+    DoMethod(button, MUIM_Notify, MUIA_Pressed, FALSE, App, 2, MUIM_Application_ReturnID, identifier);
+}
+
+// The settings window's texts into the main window's fields. Both are read
+// before either is set: a read gives the field's own storage.
+static void CopyDefaults(void)
+{
+    IPTR tags = 0, symbols = 0;
+    GetAttr(MUIA_String_Contents, DefaultTagField, &tags);
+    GetAttr(MUIA_String_Contents, DefaultSymbolField, &symbols);
+    SetAttrs(TagField, MUIA_String_Contents, tags);
+    SetAttrs(SymbolField, MUIA_String_Contents, symbols);
+}
+
+static void InstallNotifications(void)
+{
+    // What the second load finds replaces the first: the permanent settings win.
+    DoMethod(App, MUIM_Application_Load, MUIV_Application_Load_ENV);
+    DoMethod(App, MUIM_Application_Load, MUIV_Application_Load_ENVARC);
+
+    NotifyHook(MainWindow, MUIA_Window_CloseRequest, TRUE, DISPATCH_SHUTDOWN);
+    DoMethod(MainWindow, MUIM_Set, MUIA_Window_Open, TRUE);
+
+    NotifyHook(QuoteList, MUIA_NList_Active, MUIV_EveryTime, DISPATCH_ACTIVE);
+    DoMethod(SettingsWindow, MUIM_Notify, MUIA_Window_CloseRequest, TRUE, SettingsWindow, 3, MUIM_Set,
+             MUIA_Window_Open, FALSE);
+    NotifyReturnId(SaveButton, CMD_SETTINGS_SAVE);
+    NotifyReturnId(UseButton, CMD_SETTINGS_USE);
+    NotifyReturnId(CancelButton, CMD_SETTINGS_CANCEL);
+
+    DoMethod(SettingsWindow, MUIM_Window_SetCycleChain, DefaultSymbolField, DefaultTagField, SaveButton, UseButton,
+             CancelButton, nullptr);
+
+    NotifyReturnId(ClearSymbolsButton, CMD_CLEAR_SYMBOLS);
+    NotifyReturnId(ClearTagsButton, CMD_CLEAR_TAGS);
+    NotifyReturnId(GetQuoteButton, CMD_GET_QUOTE);
+
+    // The entry view: call hooks with selectors of their own, so they run at
+    // once inside the toolkit's processing like the list's cursor moves do.
+    NotifyHook(QuoteList, MUIA_NList_DoubleClick, MUIV_EveryTime, DISPATCH_TOGGLE_ENTRY);
+    NotifyHook(QuoteList, MUIA_Pressed, FALSE, DISPATCH_HIDE_ENTRY);
+
+    CopyDefaults();
+}
+
+// Runs twice on the close gadget's way out (from the gadget's own notification,
+// then from shutdown): removing what is gone and closing a closed window do nothing.
+static void RemoveNotifications(void)
+{
+    DoMethod(MainWindow, MUIM_KillNotify, MUIA_Window_CloseRequest);
+    DoMethod(QuoteList, MUIM_KillNotify, MUIA_NList_Active);
+    DoMethod(QuoteList, MUIM_KillNotify, MUIA_NList_DoubleClick);
+    DoMethod(QuoteList, MUIM_KillNotify, MUIA_Pressed);
+    DoMethod(MainWindow, MUIM_Set, MUIA_Window_Open, FALSE);
+    Running = FALSE;
+}
+
+void SetupNotifications(BOOL install)
+{
+    if (install)
+        InstallNotifications();
+    else
+        RemoveNotifications();
+}
+
+IPTR DispatchHook(struct Hook *hook, APTR object, APTR message)
+{
+    (void)hook;
+    (void)object;
+    const IPTR *words = static_cast<const IPTR *>(message);
+    LONG selector = static_cast<LONG>(words[0]);
+    LONG value = static_cast<LONG>(words[2]);
+    switch (selector) {
+    case DISPATCH_SHUTDOWN:
+        SetupNotifications(static_cast<BOOL>(value & 0xFFFF));
+        break;
+    case DISPATCH_ACTIVE:
+        ShowEntry(value);
+        break;
+    case DISPATCH_TOGGLE_ENTRY:
+        ToggleEntryView();
+        break;
+    case DISPATCH_HIDE_ENTRY:
+        HideEntryView();
+        break;
+    default: // no notification sends any other selector
+        break;
+    }
+    return 0;
+}
+
+void ClearSymbols(void)
+{
+    SetAttrs(SymbolField, MUIA_String_Contents, nullptr);
+}
+
+void ClearTags(void)
+{
+    SetAttrs(TagField, MUIA_String_Contents, nullptr);
+}
+
+void SettingsSave(void)
+{
+    CopyDefaults();
+    DoMethod(App, MUIM_Application_Save, MUIV_Application_Save_ENVARC);
+    DoMethod(SettingsWindow, MUIM_Set, MUIA_Window_Open, FALSE);
+    FetchQuotes();
+}
+
+void SettingsUse(void)
+{
+    CopyDefaults();
+    DoMethod(App, MUIM_Application_Save, MUIV_Application_Save_ENV);
+    FetchQuotes();
+}
+
+// Nothing is reverted: the settings fields keep what was typed for a later Save or Use.
+void SettingsCancel(void)
+{
+    DoMethod(SettingsWindow, MUIM_Set, MUIA_Window_Open, FALSE);
+}

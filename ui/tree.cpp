@@ -1,0 +1,201 @@
+// CreateApplication: the whole object tree in one pass — the application, the
+// main window (two input rows, the table list beside the entry view, the
+// "Get Quote!" row, the menu strip from MainMenu) and the settings window.
+// Children are made before the group that takes them; a group, window or
+// application given a missing child fails as a whole, so one null result at
+// the top is the only check. Start reading at CreateApplication.
+#include "ui.h"
+
+#include <libraries/mui.h>
+#include <mui/BetterString_mcc.h>
+#include <mui/NList_mcc.h>
+
+#include "table/table.h"
+
+#include "app/app.h"
+
+#define MAKE_ID(a, b, c, d) ((ULONG)(a) << 24 | (ULONG)(b) << 16 | (ULONG)(c) << 8 | (ULONG)(d))
+
+static const struct NewMenu MainMenu[] = {
+    {NM_TITLE, "Project", 0, 0, 0, (APTR)CMD_MENU_PROJECT},
+    {NM_ITEM, "Stock Exchange Help", "L", 0, 0, (APTR)CMD_STOCK_EXCHANGE_HELP},
+    {NM_ITEM, "Yahoo Tag Help", "P", 0, 0, (APTR)CMD_TAG_HELP},
+    {NM_ITEM, NM_BARLABEL, 0, 0, 0, 0},
+    {NM_ITEM, "About...", "?", 0, 0, (APTR)CMD_ABOUT},
+    {NM_ITEM, "About MUI...", 0, 0, 0, (APTR)CMD_ABOUT_MUI},
+    {NM_ITEM, NM_BARLABEL, 0, 0, 0, 0},
+    {NM_ITEM, "Quit", "Q", 0, 0, (APTR)CMD_QUIT},
+    {NM_TITLE, "Settings", 0, 0, 0, (APTR)CMD_MENU_SETTINGS},
+    {NM_ITEM, "Preferences...", 0, 0, 0, (APTR)CMD_PREFERENCES},
+    {NM_ITEM, "Delete 'stockquote.csv'", 0, 0, 0, (APTR)CMD_DELETE_QUOTE_FILE},
+    {NM_ITEM, NM_BARLABEL, 0, 0, 0, 0},
+    {NM_ITEM, "MUI...", 0, 0, 0, (APTR)CMD_MUI_SETTINGS},
+    {NM_END, 0, 0, 0, 0, 0},
+};
+
+static const char SymbolsHelp[] =
+    "Enter a stock symbol: i.e. 'goog' or multiple symbols with a '+' sign\n"
+    " i.e, 'goog+csco.F+bp' etc...\n"
+    "...see the 'Stock Exchange Help' Menu item for a list of stock exchange\n"
+    " suffixes that can also be used...";
+
+#define TAG_CODES_PAGE "https://www.gummy-stuff.org/Yahoo-data.htm"
+static const char TagsHelp[] =
+    "Enter Yahoo Tag(s) string: i.e. 'xnsd1t1cl1'\n"
+    " which will output: 'Stock Exchange, Name, Symbol, \n"
+    "Last Trade Date, Last Trade Time, Change %, Last Trade Price'...\n"
+    "see '" TAG_CODES_PAGE "' for more info...\n"
+    "...or the 'Yahoo Tag Help' Menu item...";
+
+// Two of these flank "Get Quote!" so that, all three the same size, it takes the middle third.
+#define TEN_SPACES "          "
+static const char Spacer55[] = TEN_SPACES TEN_SPACES TEN_SPACES TEN_SPACES TEN_SPACES "     ";
+static_assert(sizeof(Spacer55) == 55 + 1);
+
+static struct Object *KeyButton(CONST_STRPTR label, char key)
+{
+    return MUI_NewObject(MUIC_Text,
+                         MUIA_Frame, MUIV_Frame_Button,
+                         MUIA_Font, MUIV_Font_Button,
+                         MUIA_Text_Contents, label,
+                         MUIA_Text_PreParse, "\033c",
+                         MUIA_Text_HiChar, key,
+                         MUIA_ControlChar, key,
+                         MUIA_InputMode, MUIV_InputMode_RelVerify,
+                         MUIA_Background, MUII_ButtonBack);
+}
+
+static struct Object *Label(CONST_STRPTR text)
+{
+    return MUI_MakeObject(MUIO_Label, text, MUIO_Label_DoubleFrame);
+}
+
+static struct Object *TextField(BOOL cycleChain, ULONG objectId)
+{
+    // Only the two defaults carry an identifier, so the store keeps nothing else.
+    return MUI_NewObject(MUIC_BetterString,
+                         MUIA_Frame, MUIV_Frame_String,
+                         MUIA_CycleChain, cycleChain,
+                         objectId ? MUIA_ObjectID : TAG_IGNORE, objectId);
+}
+
+static struct Object *NewMainWindow(void)
+{
+    SymbolField = TextField(TRUE, 0);
+    ClearSymbolsButton = KeyButton("Clear Symbol(s)", 's');
+    struct Object *symbolsRow = MUI_NewObject(MUIC_Group,
+                                              MUIA_Group_Columns, 3,
+                                              MUIA_ShortHelp, SymbolsHelp,
+                                              Child, Label("Stock Symbol(s):"),
+                                              Child, SymbolField,
+                                              Child, ClearSymbolsButton);
+
+    TagField = TextField(TRUE, 0);
+    ClearTagsButton = KeyButton("Clear Tag(s)", 't');
+    struct Object *tagsRow = MUI_NewObject(MUIC_Group,
+                                           MUIA_Group_Columns, 3,
+                                           MUIA_ShortHelp, TagsHelp,
+                                           Child, Label("      Yahoo Tag(s):"),
+                                           Child, TagField,
+                                           Child, ClearTagsButton);
+
+    struct Object *inputGroup = MUI_NewObject(MUIC_Group, Child, symbolsRow, Child, tagsRow);
+
+    QuoteList = MUI_NewObject(MUIC_NList,
+                              MUIA_NList_Title, ProgramName,
+                              MUIA_NList_CompareHook, &CompareRowsHook,
+                              MUIA_NList_DisplayHook, &DisplayRowHook);
+    QuoteListview = MUI_NewObject(MUIC_NListview,
+                                  MUIA_Frame, MUIV_Frame_InputList,
+                                  MUIA_Background, MUII_ListBack,
+                                  MUIA_NListview_NList, QuoteList);
+    // The entry view sits beside the table, hidden until the user asks for it.
+    struct Object *listsRow = MUI_NewObject(MUIC_Group,
+                                            MUIA_Group_Horiz, TRUE,
+                                            Child, QuoteListview,
+                                            Child, NewEntryListview());
+
+    GetQuoteButton = KeyButton("Get Quote!", 'g');
+    struct Object *buttonRow = MUI_NewObject(MUIC_Group,
+                                             MUIA_Group_Horiz, TRUE,
+                                             MUIA_Group_SameSize, TRUE,
+                                             Child, Label(Spacer55),
+                                             Child, MUI_NewObject(MUIC_Group,
+                                                                  MUIA_Group_Horiz, TRUE,
+                                                                  MUIA_CycleChain, TRUE,
+                                                                  Child, GetQuoteButton),
+                                             Child, Label(Spacer55));
+
+    struct Object *listGroup = MUI_NewObject(MUIC_Group, Child, listsRow, Child, buttonRow);
+
+    struct Object *root = MUI_NewObject(MUIC_Group,
+                                        Child, MUI_NewObject(MUIC_Group,
+                                                             MUIA_Background, MUII_GroupBack,
+                                                             Child, inputGroup,
+                                                             Child, listGroup));
+
+    return MUI_NewObject(MUIC_Window,
+                         MUIA_Window_Title, WindowTitle,
+                         MUIA_Window_ID, MAKE_ID('M', 'A', 'I', 'N'),
+                         MUIA_Window_Menustrip, MUI_MakeObject(MUIO_MenustripNM, MainMenu, 0),
+                         MUIA_Window_RootObject, root);
+}
+
+static struct Object *NewSettingsWindow(void)
+{
+    DefaultSymbolField = TextField(FALSE, 1);
+    DefaultTagField = TextField(FALSE, 2);
+    struct Object *fields = MUI_NewObject(MUIC_Group,
+                                          MUIA_Group_Columns, 2,
+                                          MUIA_Frame, MUIV_Frame_Group,
+                                          Child, Label("Stock Symbol(s):"),
+                                          Child, DefaultSymbolField,
+                                          Child, Label("Yahoo Tag(s):"),
+                                          Child, DefaultTagField);
+
+    SaveButton = MUI_MakeObject(MUIO_Button, "_Save");
+    UseButton = MUI_MakeObject(MUIO_Button, "_Use");
+    CancelButton = MUI_MakeObject(MUIO_Button, "_Cancel");
+    struct Object *buttons = MUI_NewObject(MUIC_Group,
+                                           MUIA_Group_Horiz, TRUE,
+                                           MUIA_Group_SameSize, TRUE,
+                                           Child, SaveButton,
+                                           Child, UseButton,
+                                           Child, CancelButton);
+
+    return MUI_NewObject(MUIC_Window,
+                         MUIA_Window_Title, "Settings",
+                         MUIA_Window_ID, MAKE_ID('S', 'T', 'N', 'G'),
+                         MUIA_Window_RootObject, MUI_NewObject(MUIC_Group,
+                                                               Child, fields,
+                                                               Child, buttons));
+}
+
+static void ForgetHandles(void)
+{
+    struct Object **handles[] = {&MainWindow, &SettingsWindow, &QuoteList, &QuoteListview,
+                                 &SymbolField, &TagField, &DefaultSymbolField, &DefaultTagField,
+                                 &GetQuoteButton, &ClearSymbolsButton, &ClearTagsButton,
+                                 &SaveButton, &UseButton, &CancelButton};
+    for (struct Object **handle : handles)
+        *handle = 0;
+}
+
+struct Object *CreateApplication(void)
+{
+    MainWindow = NewMainWindow();
+    SettingsWindow = NewSettingsWindow();
+    struct Object *app = MUI_NewObject(MUIC_Application,
+                         MUIA_Application_Title, ProgramName,
+                         MUIA_Application_Version, "$VER: Tickerlens-0.1",
+                         MUIA_Application_Copyright, "\xC2\xA9 2026 Tickerlens developers",
+                         MUIA_Application_Author, "Tickerlens developers",
+                         MUIA_Application_Description, "Connects to Yahoo and downloads market quotes\n",
+                         MUIA_Application_Base, ProgramName,
+                         MUIA_Application_Window, MainWindow,
+                         MUIA_Application_Window, SettingsWindow);
+    // A failed tree has disposed of its parts; no handle may point at them.
+    if (!app)
+        ForgetHandles();
+    return app;
+}
