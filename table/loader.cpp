@@ -1,0 +1,109 @@
+// The file loader: LoadTextFile reads a whole file into one new buffer ended
+// by a NUL and reports the outcome in LoadError. The file is measured by
+// seeking to its end and read with one block read; a path that is no regular
+// file, or that yields fewer bytes than its size, fails like a missing file.
+// Large buffers come from AllocateLarge so the kernel can back them with huge
+// pages; every buffer, small or large, is released with free().
+#include <table/table.h>
+
+#include <platform/volumes.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+#include <ixemul/stdio.h>
+
+LONG LoadError = LOADERR_NONE;
+
+const char *const LoadErrorTexts[5] = {
+    "No Error", "Memory Error", "File not found", "Save file error", "Wrong file type",
+};
+
+// Positions into the text are signed 32-bit, and the scanner records
+// textLength + 1 for a missing cell, so that sum must still fit.
+static const long long LargestFile = INT32_MAX - 1LL;
+
+#define HUGE_PAGE_SIZE (2UL * 1024 * 1024)
+
+// Storage for `bytes` that free() releases. From two huge pages up it is
+// aligned to a huge page and advised as such: the page faults of a fresh
+// buffer cost more than scanning it, and huge pages take most of them away.
+void *AllocateLarge(size_t bytes)
+{
+    if (bytes < 2 * HUGE_PAGE_SIZE)
+        return malloc(bytes == 0 ? 1 : bytes);
+    size_t rounded = (bytes + HUGE_PAGE_SIZE - 1) / HUGE_PAGE_SIZE * HUGE_PAGE_SIZE;
+    void *block = aligned_alloc(HUGE_PAGE_SIZE, rounded);
+    if (block != nullptr)
+        madvise(block, rounded, MADV_HUGEPAGE); // only advice: a refusal changes nothing
+    return block;
+}
+
+// The buffer handed back on failure: the code's text, or null when even that
+// cannot be had (the caller looks at LoadError alone).
+static char *FailWith(LONG code)
+{
+    LoadError = code;
+    const char *message = LoadErrorTexts[code];
+    size_t size = strlen(message) + 1;
+    char *buffer = static_cast<char *>(malloc(size));
+    if (buffer != nullptr)
+        snprintf(buffer, size, "%s", message);
+    return buffer;
+}
+
+// A path that names something other than a regular file is refused before it
+// is opened: opening a FIFO for reading would wait for a writer forever.
+static bool NamesOtherThanFile(const char *path)
+{
+    std::string host = platform::MapPath(path);
+    struct stat info;
+    return !host.empty() && stat(host.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
+char *LoadTextFile(const char *path)
+{
+    LoadError = LOADERR_NONE;
+    if (path == nullptr || NamesOtherThanFile(path))
+        return FailWith(LOADERR_NOTFOUND);
+    FILE *file = fopen(path, "r");
+    if (file == nullptr)
+        return FailWith(LOADERR_NOTFOUND);
+
+    // The descriptor decides, in case the path changed since it was looked at.
+    struct stat info;
+    long long size = -1;
+    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && fseeko(file, 0, SEEK_END) == 0) {
+        size = ftello(file);
+        if (fseeko(file, 0, SEEK_SET) != 0)
+            size = -1;
+    }
+    if (size < 0) {
+        fclose(file);
+        return FailWith(LOADERR_NOTFOUND);
+    }
+    if (size > LargestFile) {
+        fclose(file);
+        return FailWith(LOADERR_MEMORY);
+    }
+
+    char *buffer = static_cast<char *>(AllocateLarge(static_cast<size_t>(size) + 1));
+    if (buffer == nullptr) {
+        fclose(file);
+        return FailWith(LOADERR_MEMORY);
+    }
+    size_t got = fread(buffer, 1, static_cast<size_t>(size), file);
+    fclose(file);
+    if (got != static_cast<size_t>(size)) {
+        // No partly filled buffer goes out: a short read is a file we could not read.
+        free(buffer);
+        return FailWith(LOADERR_NOTFOUND);
+    }
+    buffer[size] = '\0';
+    return buffer;
+}
