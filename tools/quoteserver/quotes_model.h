@@ -1,0 +1,33 @@
+// The simulated quote service behind quoteserver: the table of tag codes and
+// the CSV answer for a list of symbols. Quotes are made up, the same for one
+// symbol on one day, and consistent with each other (change = last - previous
+// close, the day's range holds open and last, and so on). main.cpp does the
+// HTTP side; start reading at QuoteAnswer in quotes_model.cpp.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quoteserver {
+
+// One tag code the service understands, with the name it has in the help table.
+struct TagName {
+    std::string code;
+    std::string name;
+};
+std::vector<TagName> KnownTags();
+
+// "xnsd1t1cl1" -> x, n, s, d1, t1, c, l1: a letter and the digit after it, if any.
+std::vector<std::string> SplitTagCodes(const std::string &codes);
+// Symbols are separated by "+" (or by the space a decoded "+" becomes).
+std::vector<std::string> SplitSymbols(const std::string &symbols);
+
+// Days since 1970-01-01 in UTC, the clock the simulation runs on.
+long Today();
+
+// The answer: with `title`, a first row naming the fields; then one row per
+// symbol, one field per code. Texts are quoted, numbers bare, "N/A" where the
+// value is unknown; every row ends with "\n".
+std::string QuoteAnswer(const std::string &symbols, const std::string &codes, long day, bool title);
+
+} // namespace quoteserver
