@@ -1,0 +1,124 @@
+// The toolkit's configuration window for one application: the fonts of
+// texts, lists and buttons. Save keeps them in ENVARC: and ENV:, Use in ENV:
+// only (this session), Cancel leaves everything as it was. They live in the
+// application's "<base>.mui" set; ENV: wins over ENVARC: when both hold one.
+#include "qtview.h"
+
+#include "store.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QDialog>
+#include <QFontComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace platform::qt {
+
+namespace {
+
+struct RoleInfo {
+    FontRole role;
+    const char *key;
+    const char *label;
+};
+const RoleInfo Roles[] = {
+    {FontRole::Text, "font.text", "Text font:"},
+    {FontRole::List, "font.list", "List font:"},
+    {FontRole::Button, "font.button", "Button font:"},
+};
+
+std::string SetName(const QString &baseName)
+{
+    return baseName.toStdString() + ".mui";
+}
+
+std::map<std::string, std::string> LoadFonts(const QString &baseName)
+{
+    std::map<std::string, std::string> values;
+    if (!StoreLoad(SetName(baseName), StorePlace::Env, values))
+        StoreLoad(SetName(baseName), StorePlace::EnvArc, values);
+    return values;
+}
+
+QPointer<QDialog> Open; // one configuration window at a time
+
+} // namespace
+
+QFont StoredFont(const QString &baseName, FontRole role)
+{
+    QFont font = QApplication::font();
+    std::map<std::string, std::string> values = LoadFonts(baseName);
+    for (const RoleInfo &info : Roles) {
+        auto found = values.find(info.key);
+        if (info.role == role && found != values.end()) {
+            QFont stored;
+            if (stored.fromString(QString::fromStdString(found->second)))
+                font = stored;
+        }
+    }
+    return font;
+}
+
+void ShowConfigWindow(const QString &baseName, void (*applied)())
+{
+    if (Open) {
+        Open->raise();
+        Open->activateWindow();
+        return;
+    }
+    auto *dialog = new QDialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("configWindow"));
+    dialog->setWindowTitle(QStringLiteral("MUI - %1").arg(baseName));
+    auto *layout = new QVBoxLayout(dialog);
+    auto *grid = new QGridLayout;
+    layout->addLayout(grid);
+    std::vector<std::pair<QFontComboBox *, QSpinBox *>> pickers;
+    int row = 0;
+    for (const RoleInfo &info : Roles) {
+        QFont font = StoredFont(baseName, info.role);
+        auto *family = new QFontComboBox;
+        family->setObjectName(QString::fromLatin1(info.key));
+        family->setCurrentFont(font);
+        auto *size = new QSpinBox;
+        size->setRange(4, 72);
+        size->setValue(font.pointSize() > 0 ? font.pointSize() : 10);
+        size->setObjectName(QString::fromLatin1(info.key) + QStringLiteral(".size"));
+        grid->addWidget(new QLabel(QString::fromLatin1(info.label)), row, 0, Qt::AlignRight);
+        grid->addWidget(family, row, 1);
+        grid->addWidget(size, row, 2);
+        pickers.push_back({family, size});
+        row++;
+    }
+    auto *buttons = new QHBoxLayout;
+    layout->addLayout(buttons);
+    const char *names[] = {"&Save", "&Use", "&Cancel"};
+    for (int i = 0; i < 3; i++) {
+        auto *button = new QPushButton(QString::fromLatin1(names[i]));
+        button->setAutoDefault(false);
+        buttons->addWidget(button, 1);
+        QObject::connect(button, &QPushButton::clicked, dialog, [=] {
+            if (i < 2) {
+                std::map<std::string, std::string> values;
+                for (size_t r = 0; r < pickers.size(); r++) {
+                    QFont font = pickers[r].first->currentFont();
+                    font.setPointSize(pickers[r].second->value());
+                    values[Roles[r].key] = font.toString().toStdString();
+                }
+                StoreSave(SetName(baseName), StorePlace::Env, values);
+                if (i == 0)
+                    StoreSave(SetName(baseName), StorePlace::EnvArc, values);
+                applied();
+            }
+            dialog->close();
+        });
+    }
+    Open = dialog;
+    dialog->show();
+}
+
+} // namespace platform::qt

@@ -1,0 +1,243 @@
+// QtView: what the object model tells the desktop view. Created builds a
+// widget (build.cpp), Changed mirrors one attribute into it, ListChanged only
+// notes the change (lists catch up before the next wait), Disposed takes the
+// widget down. Wait sleeps in Qt's event loop until the user's input is queued.
+// A widget's own change is not echoed back to it: fields and lists remember
+// what they sent until the model sets it back.
+#include "widgets.h"
+
+#include <platform/input.h>
+
+#include <mui/BetterString_mcc.h>
+#include <mui/NList_mcc.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+
+namespace platform::qt {
+
+namespace {
+
+QtView *Current = nullptr;
+
+IPTR Attr(struct Object *object, ULONG attribute)
+{
+    IPTR value = 0;
+    GetAttr(attribute, object, &value);
+    return value;
+}
+
+} // namespace
+
+QtView *CurrentQtView()
+{
+    return CurrentView() == Current ? Current : nullptr;
+}
+
+QWidget *WidgetOf(struct Object *object)
+{
+    QtView *view = CurrentQtView();
+    Peer *peer = view ? view->Find(object) : nullptr;
+    return peer ? peer->widget.data() : nullptr;
+}
+
+QAbstractItemModel *ListModelOf(struct Object *list)
+{
+    QtView *view = CurrentQtView();
+    Peer *peer = view ? view->Find(list) : nullptr;
+    return peer ? peer->model : nullptr;
+}
+
+QtView::QtView()
+{
+    Current = this;
+    InstallKeyRouter();
+}
+
+QtView::~QtView()
+{
+    for (auto &entry : peers)
+        if (entry.second.kind == PeerKind::Window && entry.second.widget)
+            delete entry.second.widget.data();
+    if (Current == this)
+        Current = nullptr;
+}
+
+Peer *QtView::Find(struct Object *object)
+{
+    auto found = peers.find(object);
+    return found == peers.end() ? nullptr : &found->second;
+}
+
+struct Object *QtView::ObjectOf(const QWidget *widget) const
+{
+    auto found = owners.find(widget);
+    return found == owners.end() ? nullptr : found->second;
+}
+
+void QtView::Created(struct Object *object)
+{
+    Peer &peer = peers[object];
+    peer = Peer();
+    peer.object = object;
+    Build(peer);
+    if (peer.widget)
+        owners[peer.widget.data()] = object;
+}
+
+void QtView::Changed(struct Object *object, ULONG attribute, IPTR value)
+{
+    Peer *peer = Find(object);
+    if (!peer)
+        return;
+    QWidget *widget = peer->widget.data();
+    switch (attribute) {
+    case MUIA_Disabled:
+        if (widget && peer->kind != PeerKind::Window)
+            widget->setEnabled(!value);
+        if (!value && peer->kind == PeerKind::Listview)
+            SyncLists(); // the refill is done: show it in one go
+        return;
+    case MUIA_ShowMe:
+        // A widget still waiting for its group must not become a window of its own.
+        if (widget && peer->kind != PeerKind::Window && (widget->parentWidget() || !value))
+            widget->setVisible(value != 0);
+        return;
+    case MUIA_ShortHelp:
+        if (widget)
+            widget->setToolTip(value ? QString::fromUtf8(reinterpret_cast<CONST_STRPTR>(value)) : QString());
+        return;
+    default:
+        break;
+    }
+    switch (peer->kind) {
+    case PeerKind::Window:
+        ChangedWindow(*peer, attribute, value);
+        break;
+    case PeerKind::Field:
+        if (attribute == MUIA_String_Contents)
+            ChangedField(*peer, value);
+        break;
+    case PeerKind::Label:
+    case PeerKind::Text:
+    case PeerKind::Button:
+        if (attribute == MUIA_Text_Contents || attribute == MUIA_Text_PreParse) {
+            ParsedText parsed = ParseText(reinterpret_cast<CONST_STRPTR>(Attr(object, MUIA_Text_PreParse)),
+                                          reinterpret_cast<CONST_STRPTR>(Attr(object, MUIA_Text_Contents)));
+            if (auto *button = dynamic_cast<KeyButton *>(widget))
+                button->SetLabel(MnemonicText(parsed.text, char(Attr(object, MUIA_Text_HiChar))), parsed.align);
+            else if (auto *label = dynamic_cast<QLabel *>(widget))
+                label->setText(parsed.text);
+        }
+        break;
+    case PeerKind::List:
+        if (auto *view = dynamic_cast<ListView *>(widget)) {
+            if (attribute == MUIA_NList_Active)
+                view->ShowActive(LONG(SIPTR(value)));
+            else if (attribute == MUIA_NList_Format || attribute == MUIA_NList_Title)
+                view->Model()->NoteLayout();
+        }
+        break;
+    case PeerKind::MenuItem:
+        if (attribute == MUIA_Menuitem_Enabled && peer->action)
+            peer->action->setEnabled(value != 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void QtView::ChangedField(Peer &peer, IPTR value)
+{
+    std::string text = value ? reinterpret_cast<CONST_STRPTR>(value) : "";
+    if (!peer.echoes.empty() && peer.echoes.front() == text) {
+        peer.echoes.pop_front(); // what the user typed, back from the model
+        return;
+    }
+    peer.echoes.clear();
+    auto *field = dynamic_cast<QLineEdit *>(peer.widget.data());
+    QString shown = QString::fromUtf8(text.c_str());
+    if (field && field->text() != shown)
+        field->setText(shown);
+}
+
+void QtView::NoteTyped(struct Object *field, const QString &text)
+{
+    if (Peer *peer = Find(field))
+        peer->echoes.push_back(text.toStdString());
+}
+
+void QtView::ListChanged(struct Object *list, ListChange change, LONG position, LONG count)
+{
+    Peer *peer = Find(list);
+    if (peer && peer->model)
+        peer->model->Note(change, position, count);
+}
+
+void QtView::SyncLists()
+{
+    for (auto &entry : peers) {
+        Peer &peer = entry.second;
+        if (peer.kind != PeerKind::List || !peer.model || !peer.model->Pending())
+            continue;
+        if (auto *view = dynamic_cast<ListView *>(peer.widget.data()))
+            view->Sync();
+    }
+}
+
+void QtView::Disposed(struct Object *object)
+{
+    auto found = peers.find(object);
+    if (found == peers.end())
+        return;
+    Peer &peer = found->second;
+    if (peer.kind == PeerKind::Window)
+        if (auto *window = dynamic_cast<WindowWidget *>(peer.widget.data())) {
+            if (window->isVisible())
+                KeepPlace(window, baseName, window->windowId);
+            window->object = nullptr;
+        }
+    if (peer.widget) {
+        owners.erase(peer.widget.data());
+        if (auto *button = dynamic_cast<KeyButton *>(peer.widget.data()))
+            button->object = nullptr;
+        if (auto *field = dynamic_cast<TextField *>(peer.widget.data()))
+            field->object = nullptr;
+        delete peer.widget.data();
+    }
+    peers.erase(found);
+}
+
+ULONG QtView::Wait(ULONG mask)
+{
+    SyncLists();
+    while (!InputPending())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return mask;
+}
+
+LONG QtView::Request(struct Object *, struct Object *window, CONST_STRPTR title, CONST_STRPTR gadgets,
+                     CONST_STRPTR text)
+{
+    SyncLists(); // the table behind the requester is drawn while it waits
+    Peer *parent = window ? Find(window) : nullptr;
+    QWidget *parentWidget = parent ? parent->widget.data() : nullptr;
+    QString shownTitle = title ? QString::fromUtf8(title) : baseName;
+    return RunRequester(parentWidget, shownTitle, gadgets, text);
+}
+
+void QtView::Beep()
+{
+    QApplication::beep();
+}
+
+void QtView::OpenConfigWindow(struct Object *)
+{
+    ShowConfigWindow(baseName, [] {
+        if (QtView *view = CurrentQtView())
+            view->ApplyFonts();
+    });
+}
+
+} // namespace platform::qt

@@ -1,0 +1,102 @@
+// The desktop view's inside: one Peer per model object, holding the widget
+// that shows it, and the QtView that the object model talks to (view.h).
+// Read qtview.cpp first (what happens on Created/Changed/Disposed), then
+// build.cpp (which widget each class gets), then the widget files.
+// Only platform/qt and its tests include this header.
+#pragma once
+
+#include <platform/view.h>
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <deque>
+#include <string>
+#include <unordered_map>
+
+class QAction;
+class QAbstractItemModel;
+
+namespace platform::qt {
+
+enum class PeerKind { Other, Application, Window, Group, Label, Text, Button, Field, List, Listview, MenuItem };
+
+class ListModel;
+class ListView;
+
+struct Peer {
+    struct Object *object = nullptr;
+    PeerKind kind = PeerKind::Other;
+    QPointer<QWidget> widget;          // what shows the object (null for menus, applications)
+    QPointer<QAction> action;          // menu items
+    ListModel *model = nullptr;        // lists: owned by their view
+    std::deque<std::string> echoes;    // texts this field sent in that the model has not yet set back
+};
+
+class QtView : public View {
+public:
+    QtView();
+    ~QtView() override;
+
+    void Created(struct Object *object) override;
+    void Changed(struct Object *object, ULONG attribute, IPTR value) override;
+    void ListChanged(struct Object *list, ListChange change, LONG position, LONG count) override;
+    void Disposed(struct Object *object) override;
+    ULONG Wait(ULONG mask) override;
+    LONG Request(struct Object *app, struct Object *window, CONST_STRPTR title, CONST_STRPTR gadgets,
+                 CONST_STRPTR text) override;
+    void Beep() override;
+    void OpenConfigWindow(struct Object *app) override;
+
+    Peer *Find(struct Object *object);
+    struct Object *ObjectOf(const QWidget *widget) const;
+    // Brings every list with pending changes up to date (also done before each wait).
+    void SyncLists();
+    // The user typed into a field: remember the text so the model's setting it back is not echoed.
+    void NoteTyped(struct Object *field, const QString &text);
+    QString BaseName() const { return baseName; }
+
+private:
+    void Build(Peer &peer);
+    void ChangedWindow(Peer &peer, ULONG attribute, IPTR value);
+    void ChangedField(Peer &peer, IPTR value);
+    void ApplyFonts();
+
+    std::unordered_map<struct Object *, Peer> peers;
+    std::unordered_map<const QWidget *, struct Object *> owners;
+    QString baseName = QStringLiteral("Application");
+};
+
+QtView *CurrentQtView(); // null while another view is in use
+
+// For tests and the benchmark: the widget of an object, the model of a list.
+QWidget *WidgetOf(struct Object *object);
+QAbstractItemModel *ListModelOf(struct Object *list);
+
+// Text of the toolkit's Text class: the escape codes taken out, their alignment kept.
+struct ParsedText {
+    QString text;
+    Qt::Alignment align = Qt::AlignLeft;
+};
+ParsedText ParseText(CONST_STRPTR preParse, CONST_STRPTR contents);
+// "_Save" or hiChar 's' → "&Save" for drawing with Qt::TextShowMnemonic ("&" doubled).
+QString MnemonicText(const QString &text, char hiChar);
+
+// Fonts of the configuration window, by role, as stored in "<base>.mui".
+enum class FontRole { Text, List, Button };
+QFont StoredFont(const QString &baseName, FontRole role);
+void ShowConfigWindow(const QString &baseName, void (*applied)());
+
+// The widget set for one window identifier: restored before showing, stored on closing.
+void RecallPlace(QWidget *window, const QString &baseName, ULONG windowId);
+void KeepPlace(QWidget *window, const QString &baseName, ULONG windowId);
+
+// The requester and the about window.
+LONG RunRequester(QWidget *parent, const QString &title, CONST_STRPTR gadgets, CONST_STRPTR text);
+QWidget *MakeAboutContents(struct Object *app);
+
+// Installs the key routing on the application (once).
+void InstallKeyRouter();
+
+} // namespace platform::qt
