@@ -2,7 +2,7 @@
 // configuration folder per test: round trips of awkward texts, the two places,
 // damaged files that must be refused whole, file modes, and saves that fail
 // part way. Start at StoreTest; the damage table is in DamagedStoreIsRefused.
-#include "../../platform/src/store.h"
+#include "store.h"
 
 #include <gtest/gtest.h>
 
@@ -254,7 +254,10 @@ TEST_F(StoreTest, DamagedStoreIsRefused)
         ASSERT_TRUE(StoreSave("Tickerlens", StorePlace::EnvArc, good));
         c.damage(ArcFile(), ReadBytes(ArcFile()));
         Values values = before;
-        EXPECT_FALSE(StoreLoad("Tickerlens", StorePlace::EnvArc, values)) << c.name;
+        alarm(20); // a load that blocks (on the FIFO) ends the run instead of hanging it
+        bool loaded = StoreLoad("Tickerlens", StorePlace::EnvArc, values);
+        alarm(0);
+        EXPECT_FALSE(loaded) << c.name;
         EXPECT_EQ(values, before) << c.name;
     }
 

@@ -1,0 +1,258 @@
+// The file calls on volume paths, used as the program uses them: this file
+// includes <ixemul/stdio.h>, so fopen, freopen and remove below are the
+// macros. Host files are checked with open/read, untouched by the macros.
+// Start at IxemulTest; the planted-link table is in PlantedLinkIsNotFollowed.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <platform/volumes.h>
+
+#include <ixemul/stdio.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char *const EnvNames[] = {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "HOME", "TMPDIR"};
+
+class IxemulTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char *name : EnvNames) {
+            const char *value = getenv(name);
+            saved.emplace_back(value != nullptr, value != nullptr ? value : "");
+        }
+        char pattern[] = "/tmp/ixemul-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        for (const char *sub : {"/run", "/config", "/home", "/tmp"})
+            ASSERT_EQ(mkdir((root + sub).c_str(), 0700), 0);
+        setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        setenv("HOME", (root + "/home").c_str(), 1);
+        setenv("TMPDIR", (root + "/tmp").c_str(), 1);
+        ram = root + "/run/tickerlens/RAM";
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+        for (size_t i = 0; i < saved.size(); ++i) {
+            if (saved[i].first)
+                setenv(EnvNames[i], saved[i].second.c_str(), 1);
+            else
+                unsetenv(EnvNames[i]);
+        }
+    }
+    // Makes the RAM folder by mapping it once, as any first use would.
+    void MakeRam()
+    {
+        FILE *probe = fopen("RAM:probe", "w");
+        ASSERT_NE(probe, nullptr);
+        fclose(probe);
+        ASSERT_EQ(unlink((ram + "/probe").c_str()), 0);
+    }
+
+    std::vector<std::pair<bool, std::string>> saved;
+    std::string root, ram;
+};
+
+std::string ReadHost(const std::string &path)
+{
+    std::string bytes;
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return "<missing>";
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, static_cast<size_t>(n));
+    close(fd);
+    return bytes;
+}
+
+void WriteHost(const std::string &path, const std::string &bytes)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+}
+
+// Runs `body` in a child process, for calls that change standard output or
+// leave a stream closed; its result is the child's exit code (-1: no exit).
+int InChild(const std::function<int()> &body)
+{
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        alarm(20); // never outlive a stuck run
+        _exit(body());
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST_F(IxemulTest, VolumeFilesAreWrittenReadAndRemoved)
+{
+    mode_t previous = umask(0);
+    FILE *out = fopen("ram:stockquote.csv", "w");
+    umask(previous);
+    ASSERT_NE(out, nullptr);
+    fputs("Name,Price\n\"Apple\",1.5\n", out);
+    ASSERT_EQ(fclose(out), 0);
+    const std::string host = ram + "/stockquote.csv";
+    EXPECT_EQ(ReadHost(host), "Name,Price\n\"Apple\",1.5\n");
+    struct stat info;
+    ASSERT_EQ(stat(host.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "a new file in RAM: is its owner's only";
+
+    FILE *append = fopen("RAM:stockquote.csv", "a");
+    ASSERT_NE(append, nullptr);
+    fputs("more\n", append);
+    fclose(append);
+    FILE *in = fopen("Ram:stockquote.csv", "r");
+    ASSERT_NE(in, nullptr);
+    char line[64];
+    ASSERT_NE(fgets(line, sizeof line, in), nullptr);
+    EXPECT_STREQ(line, "Name,Price\n");
+    fclose(in);
+    EXPECT_EQ(ReadHost(host), "Name,Price\n\"Apple\",1.5\nmore\n");
+
+    EXPECT_EQ(remove("RAM:stockquote.csv"), 0);
+    EXPECT_FALSE(fs::exists(host));
+}
+
+TEST_F(IxemulTest, OtherVolumesAndPlainPaths)
+{
+    const std::string data = root + "/prog/data";
+    fs::create_directories(data);
+    WriteHost(data + "/yahootags.csv", "Tag,Meaning\n");
+    platform::SetProgramDir(root + "/prog");
+    FILE *help = fopen("PROGDIR:data/yahootags.csv", "r");
+    platform::SetProgramDir("");
+    ASSERT_NE(help, nullptr);
+    char line[64];
+    ASSERT_NE(fgets(line, sizeof line, help), nullptr);
+    EXPECT_STREQ(line, "Tag,Meaning\n");
+    fclose(help);
+
+    FILE *plain = fopen((root + "/plain.txt").c_str(), "w");
+    ASSERT_NE(plain, nullptr);
+    fputs("plain", plain);
+    fclose(plain);
+    EXPECT_EQ(ReadHost(root + "/plain.txt"), "plain");
+
+    FILE *arc = fopen("ENVARC:note", "w");
+    ASSERT_NE(arc, nullptr);
+    fclose(arc);
+    EXPECT_TRUE(fs::exists(root + "/config/tickerlens/note"));
+}
+
+// Someone who can write in the folder plants a link where the program will
+// write its quote file; no mode of opening may reach the link's target.
+TEST_F(IxemulTest, PlantedLinkIsNotFollowed)
+{
+    MakeRam();
+    const std::string target = root + "/target";
+    const std::string link = ram + "/stockquote.csv";
+    const char *const modes[] = {"w", "wb", "a", "w+", "a+", "r+", "r"};
+    for (const char *mode : modes) {
+        WriteHost(target, "precious");
+        unlink(link.c_str());
+        fs::create_symlink(target, link);
+        errno = 0;
+        FILE *opened = fopen("RAM:stockquote.csv", mode);
+        EXPECT_EQ(opened, nullptr) << "fopen mode " << mode;
+        EXPECT_EQ(errno, ELOOP) << "fopen mode " << mode;
+        if (opened != nullptr)
+            fclose(opened);
+        EXPECT_EQ(ReadHost(target), "precious") << "fopen mode " << mode;
+        EXPECT_TRUE(fs::is_symlink(link)) << "fopen mode " << mode;
+    }
+    // The same through freopen onto standard output, as the download does.
+    WriteHost(target, "precious");
+    EXPECT_EQ(InChild([] { return freopen("RAM:stockquote.csv", "w", stdout) == nullptr ? 0 : 1; }), 0);
+    EXPECT_EQ(ReadHost(target), "precious");
+}
+
+// The download points standard output at the quote file, writes, closes it,
+// and does the same again next time.
+TEST_F(IxemulTest, StandardOutputReopenedOntoRamFile)
+{
+    MakeRam();
+    int failures = InChild([] {
+        int failures = 0;
+        if (freopen("ram:stockquote.csv", "w", stdout) != stdout)
+            failures |= 1;
+        printf("first answer\n");
+        fclose(stdout);
+        if (freopen("ram:stockquote.csv", "w", stdout) != stdout)
+            failures |= 2;
+        printf("second\n");
+        fclose(stdout);
+        return failures;
+    });
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(ReadHost(ram + "/stockquote.csv"), "second\n") << "the second answer replaces the first";
+
+    // On a stream of our own, the same object comes back, in the new mode.
+    WriteHost(ram + "/stockquote.csv", "old contents");
+    FILE *stream = fopen((root + "/scratch").c_str(), "w");
+    ASSERT_NE(stream, nullptr);
+    ASSERT_EQ(freopen("RAM:stockquote.csv", "r", stream), stream);
+    char line[64];
+    ASSERT_NE(fgets(line, sizeof line, stream), nullptr);
+    EXPECT_STREQ(line, "old contents");
+    ASSERT_EQ(freopen("RAM:stockquote.csv", "a", stream), stream);
+    fputs(", appended", stream);
+    fclose(stream);
+    EXPECT_EQ(ReadHost(ram + "/stockquote.csv"), "old contents, appended");
+}
+
+TEST_F(IxemulTest, UnmappableOrMissingFilesFailQuietly)
+{
+    // The RAM folder is refused: a link planted where it would be made.
+    fs::create_directories(root + "/run/tickerlens");
+    fs::create_directory(root + "/elsewhere");
+    fs::create_directory_symlink(root + "/elsewhere", ram);
+    const struct {
+        const char *name;
+        std::function<bool()> call;
+    } cases[] = {
+        {"fopen for writing, refused folder", [] { return fopen("RAM:stockquote.csv", "w") == nullptr; }},
+        {"fopen for reading, refused folder", [] { return fopen("RAM:stockquote.csv", "r") == nullptr; }},
+        {"remove, refused folder", [] { return remove("RAM:stockquote.csv") == -1; }},
+        {"remove of a missing file", [] { return remove("ENV:nothing-here") == -1; }},
+        {"fopen of a missing file", [] { return fopen("ENV:nothing-here", "r") == nullptr; }},
+        {"remove of a missing plain path", [&] { return remove((root + "/nothing").c_str()) == -1; }},
+    };
+    for (const auto &c : cases) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        errno = 0;
+        bool failed = c.call();
+        int error = errno;
+        std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(failed) << c.name;
+        EXPECT_TRUE(error == ENOENT || error == EACCES) << c.name << ": errno " << error;
+        EXPECT_EQ(out, "") << c.name;
+    }
+    EXPECT_TRUE(fs::is_empty(root + "/elsewhere"));
+}
+
+} // namespace
