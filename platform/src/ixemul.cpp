@@ -20,6 +20,11 @@
 
 namespace {
 
+// The reduced fopen mode: a letter, maybe "+", and the NUL.
+const size_t PlainModeSize = 4;
+// "/proc/self/fd/" and a descriptor number.
+const size_t SelfLinkSize = 64;
+
 bool IsRuntimeVolume(const char *path)
 {
     return strncasecmp(path, "RAM:", 4) == 0 || strncasecmp(path, "ENV:", 4) == 0;
@@ -27,7 +32,7 @@ bool IsRuntimeVolume(const char *path)
 
 // open(2) flags for an fopen mode, and the mode reduced to what fdopen and
 // freopen need ("r", "w+", ...). False for a mode fopen would refuse.
-bool ParseMode(const char *mode, int &flags, char (&plain)[4])
+bool ParseMode(const char *mode, int &flags, char (&plain)[PlainModeSize])
 {
     int access;
     switch (mode[0]) {
@@ -56,7 +61,7 @@ bool ParseMode(const char *mode, int &flags, char (&plain)[4])
 
 // A descriptor for `path` that never follows a symbolic link in its last part;
 // new files are readable by their owner only.
-int OpenPrivate(const std::string &path, const char *mode, char (&plain)[4])
+int OpenPrivate(const std::string &path, const char *mode, char (&plain)[PlainModeSize])
 {
     int flags = 0;
     if (!ParseMode(mode, flags, plain)) {
@@ -85,7 +90,7 @@ FILE *ixemul_fopen(const char *path, const char *mode)
     }
     if (!IsRuntimeVolume(path))
         return ::fopen(mapped.c_str(), mode);
-    char plain[4];
+    char plain[PlainModeSize];
     int fd = OpenPrivate(mapped, mode, plain);
     if (fd < 0)
         return nullptr;
@@ -109,7 +114,7 @@ FILE *ixemul_freopen(const char *path, const char *mode, FILE *stream)
     // holds), so the file opened without following links is handed to the C
     // library's freopen through its /proc descriptor link, which names the
     // opened file itself rather than anything in the folder.
-    char plain[4];
+    char plain[PlainModeSize];
     int fd = mapped.empty() ? -1 : OpenPrivate(mapped, mode, plain);
     if (fd < 0) {
         // Like a failed freopen, the stream ends up closed: writing on into
@@ -119,7 +124,7 @@ FILE *ixemul_freopen(const char *path, const char *mode, FILE *stream)
         errno = saved;
         return nullptr;
     }
-    char self[64];
+    char self[SelfLinkSize];
     snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
     // The open above already truncated or created the file; reopening with
     // "w" truncates the same, now empty, file again, which changes nothing.

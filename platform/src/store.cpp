@@ -25,6 +25,7 @@ namespace {
 const char StoreMagic[] = "TLSTORE 1\n";
 // A settings file is small; this only stops a stray huge file eating memory.
 const off_t StoreMaxBytes = 256L * 1024 * 1024;
+const size_t ReadChunkSize = 65536;
 // "END " + up to 20 digits + " " + 16 hex digits + "\n" + NUL.
 const size_t EndLineSize = 48;
 
@@ -150,7 +151,7 @@ bool ReadAll(const std::string &path, std::string &data)
     bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= StoreMaxBytes;
     if (ok)
         data.reserve(static_cast<size_t>(info.st_size));
-    char buffer[65536];
+    char buffer[ReadChunkSize];
     while (ok) {
         ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
