@@ -1,0 +1,85 @@
+// libFuzzer target: arbitrary bytes go through ShowTable (from a file in a
+// private temporary folder) and then through both list hooks, for the title
+// and every entry. AddressSanitizer catches any read outside the text or the
+// index; the checks below catch texts handed out that lie outside the table.
+#include <table/table.h>
+
+#include <app/app.h>
+#include <mui/NList_mcc.h>
+#include <platform/inspect.h>
+#include <proto/exec.h>
+#include <ui/ui.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+static std::string FuzzFile;
+
+static bool Inside(CONST_STRPTR text)
+{
+    return text == nullptr || text == EmptyText || text == ProgramName ||
+           (text >= TableInfo.text && text <= TableInfo.text + TableInfo.textLength);
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    char folder[] = "/tmp/table-fuzz-XXXXXX";
+    if (mkdtemp(folder) == nullptr)
+        abort();
+    setenv("XDG_RUNTIME_DIR", folder, 1);
+    setenv("XDG_CONFIG_HOME", folder, 1);
+    FuzzFile = std::string(folder) + "/input.csv";
+    OpenLibrary("muimaster.library", 19);
+    snprintf(WindowTitle, WINDOW_TITLE_SIZE, "%s", "Tickerlens - No file loaded");
+    QuoteList = MUI_NewObject(MUIC_NList, MUIA_NList_Title, ProgramName, MUIA_NList_CompareHook, &CompareRowsHook,
+                              MUIA_NList_DisplayHook, &DisplayRowHook);
+    QuoteListview = MUI_NewObject(MUIC_NListview, MUIA_NListview_NList, QuoteList);
+    MainWindow = MUI_NewObject(MUIC_Window, MUIA_Window_Title, WindowTitle, MUIA_Window_RootObject,
+                               MUI_NewObject(MUIC_Group, Child, QuoteListview, Child, NewEntryListview()));
+    App = MUI_NewObject(MUIC_Application, MUIA_Application_Window, MainWindow);
+    if (App == nullptr)
+        abort();
+    ToggleEntryView();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
+{
+    FILE *file = fopen(FuzzFile.c_str(), "wb");
+    if (file == nullptr)
+        abort();
+    fwrite(data, 1, size, file);
+    fclose(file);
+    ShowTable(FuzzFile.c_str());
+    if (LoadError != 0)
+        abort();
+
+    std::vector<CONST_STRPTR> slots(static_cast<size_t>(TableInfo.columns) + 1);
+    LONG count = NList_DisplayRow(QuoteList, MUIV_NList_Redraw_Title, slots.data(), static_cast<LONG>(slots.size()));
+    for (LONG j = 0; j < count && j < static_cast<LONG>(slots.size()); ++j)
+        if (!Inside(slots[j]))
+            abort();
+    IPTR entries = 0;
+    GetAttr(MUIA_NList_Entries, QuoteList, &entries);
+    if (static_cast<LONG>(entries) != (TableInfo.rows > 0 ? TableInfo.rows - 1 : 0))
+        abort();
+    for (LONG k = 0; k < static_cast<LONG>(entries); ++k) {
+        count = NList_DisplayRow(QuoteList, k, slots.data(), static_cast<LONG>(slots.size()));
+        for (LONG j = 0; j < count && j < static_cast<LONG>(slots.size()); ++j)
+            if (!Inside(slots[j]))
+                abort();
+        IPTR first = static_cast<IPTR>(k + 2), last = entries + 1;
+        LONG forward = static_cast<LONG>(CallHookPkt(&CompareRowsHook, reinterpret_cast<APTR>(last),
+                                                     reinterpret_cast<APTR>(first)));
+        LONG backward = static_cast<LONG>(CallHookPkt(&CompareRowsHook, reinterpret_cast<APTR>(first),
+                                                      reinterpret_cast<APTR>(last)));
+        if ((forward < 0) != (backward > 0))
+            abort();
+        ShowEntry(k);
+    }
+    DoMethod(QuoteList, MUIM_NList_Sort);
+    return 0;
+}

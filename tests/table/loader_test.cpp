@@ -1,0 +1,137 @@
+// LoadTextFile on real files: contents that come back byte for byte, paths
+// that fail with their code and text (missing, a folder, a FIFO, too large
+// for 32-bit positions), volume paths, and LoadError set anew by every call.
+// Start at LoadedFiles.
+#include "table_fixture.h"
+
+#include <platform/volumes.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct LoadedFile {
+    const char *name;
+    std::string bytes;
+};
+
+std::string Pattern(size_t size)
+{
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 131 + 7) % 251);
+    return bytes;
+}
+
+const LoadedFile LoadedFiles[] = {
+    {"EmptyFileIsOneNul", ""},
+    {"SmallTable", "a,b\nd\n"},
+    {"NulBytesAreReadWhole", std::string("a\0b\0\0c", 6)},
+    {"ErrorTextAsContentIsNoError", "File not found"},
+    {"EveryByteValue", Pattern(256 * 3)},
+    {"LargerThanTheHugePageThreshold", Pattern(5 * 1024 * 1024 + 3)},
+};
+
+class LoaderFile : public TableTest, public ::testing::WithParamInterface<LoadedFile> {};
+
+TEST_P(LoaderFile, ComesBackByteForByte)
+{
+    const std::string &bytes = GetParam().bytes;
+    std::string path = WriteFile("file", bytes);
+    char *buffer = LoadTextFile(path.c_str());
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(LoadError, LOADERR_NONE);
+    EXPECT_EQ(memcmp(buffer, bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(buffer[bytes.size()], '\0');
+    free(buffer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loader, LoaderFile, ::testing::ValuesIn(LoadedFiles),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct FailingPath {
+    const char *name;
+    LONG code;
+    std::string (*make)(const std::string &home);
+};
+
+std::string SparseFile(const std::string &home, off_t size)
+{
+    std::string path = home + "/sparse";
+    int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(ftruncate(fd, size), 0);
+    close(fd);
+    return path;
+}
+
+const FailingPath FailingPaths[] = {
+    {"MissingFile", LOADERR_NOTFOUND, [](const std::string &home) { return home + "/none.csv"; }},
+    {"MissingFolder", LOADERR_NOTFOUND, [](const std::string &home) { return home + "/no/such/file"; }},
+    {"Folder", LOADERR_NOTFOUND, [](const std::string &home) { return home; }},
+    {"Fifo", LOADERR_NOTFOUND,
+     [](const std::string &home) {
+         std::string path = home + "/fifo";
+         EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+         return path;
+     }},
+    {"TwoGiB", LOADERR_MEMORY, [](const std::string &home) { return SparseFile(home, 1LL << 31); }},
+    // textLength + 1 must still fit a signed 32-bit position.
+    {"TwoGiBLessOne", LOADERR_MEMORY, [](const std::string &home) { return SparseFile(home, (1LL << 31) - 1); }},
+};
+
+class LoaderFailure : public TableTest, public ::testing::WithParamInterface<FailingPath> {};
+
+TEST_P(LoaderFailure, GivesTheCodeAndItsText)
+{
+    std::string path = GetParam().make(home);
+    char *buffer = LoadTextFile(path.c_str());
+    EXPECT_EQ(LoadError, GetParam().code);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_STREQ(buffer, LoadErrorTexts[GetParam().code]);
+    free(buffer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loader, LoaderFailure, ::testing::ValuesIn(FailingPaths),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+using Loader = TableTest;
+
+TEST_F(Loader, ErrorTexts)
+{
+    const char *expected[] = {"No Error", "Memory Error", "File not found", "Save file error", "Wrong file type"};
+    for (int code = 0; code < 5; ++code)
+        EXPECT_STREQ(LoadErrorTexts[code], expected[code]) << code;
+}
+
+TEST_F(Loader, EveryCallSetsLoadError)
+{
+    std::string path = WriteFile("ok.csv", "x\n");
+    free(LoadTextFile((home + "/none").c_str()));
+    ASSERT_EQ(LoadError, LOADERR_NOTFOUND);
+    char *buffer = LoadTextFile(path.c_str());
+    EXPECT_EQ(LoadError, LOADERR_NONE);
+    EXPECT_STREQ(buffer, "x\n");
+    free(buffer);
+}
+
+// "RAM:" names a folder of this system; the loader opens through the layer.
+TEST_F(Loader, ReadsVolumePaths)
+{
+    std::string host = platform::MapPath("RAM:stockquote.csv");
+    ASSERT_FALSE(host.empty());
+    FILE *file = fopen(host.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    fputs("s,p\nAAPL,1\n", file);
+    fclose(file);
+    char *buffer = LoadTextFile("RAM:stockquote.csv");
+    EXPECT_EQ(LoadError, LOADERR_NONE);
+    EXPECT_STREQ(buffer, "s,p\nAAPL,1\n");
+    free(buffer);
+}
+
+} // namespace
