@@ -1,0 +1,327 @@
+// The shared pieces of the quote tests (see harness.h): the fixture with its
+// object tree, the three kinds of loopback server and the quoteserver
+// process. Every wait here is bounded, so a broken server fails a test
+// instead of hanging it.
+#include "harness.h"
+
+#include <app/app.h>
+#include <libraries/mui.h>
+#include <mui/BetterString_mcc.h>
+#include <mui/NList_mcc.h>
+#include <platform/inspect.h>
+#include <platform/testing.h>
+#include <platform/volumes.h>
+#include <table/table.h>
+#include <ui/ui.h>
+
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <netinet/in.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+#ifndef QUOTESERVER_PATH
+#error "QUOTESERVER_PATH names the quoteserver program"
+#endif
+
+// ---- the fixture
+
+void QuoteTest::SetUp()
+{
+    char pattern[] = "/tmp/quotes-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+    setenv("XDG_RUNTIME_DIR", (folder + "/run").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+    setenv("HOME", folder.c_str(), 1);
+    for (const char *variable : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "TICKERLENS_QUOTE_HOST",
+                                 "TICKERLENS_QUOTE_TIMEOUT"})
+        unsetenv(variable);
+    setenv("no_proxy", "*", 1);
+
+    snprintf(WindowTitle, sizeof WindowTitle, "%s", "Tickerlens - No file loaded");
+    QuoteList = MUI_NewObject(MUIC_NList, MUIA_NList_Title, ProgramName, MUIA_NList_DisplayHook, &DisplayRowHook,
+                              MUIA_NList_CompareHook, &CompareRowsHook);
+    QuoteListview = MUI_NewObject(MUIC_NListview, MUIA_NListview_NList, QuoteList);
+    SymbolField = MUI_NewObject(MUIC_BetterString, MUIA_String_Contents, "");
+    TagField = MUI_NewObject(MUIC_BetterString, MUIA_String_Contents, "");
+    struct Object *root = MUI_NewObject(MUIC_Group, Child, SymbolField, Child, TagField, Child, QuoteListview);
+    MainWindow = MUI_NewObject(MUIC_Window, MUIA_Window_Title, WindowTitle, MUIA_Window_RootObject, root);
+    App = MUI_NewObject(MUIC_Application, MUIA_Application_Title, ProgramName, MUIA_Application_Base, ProgramName,
+                        MUIA_Application_Window, MainWindow);
+    ASSERT_NE(App, nullptr);
+}
+
+void QuoteTest::TearDown()
+{
+    if (App != nullptr)
+        MUI_DisposeObject(App);
+    App = MainWindow = QuoteList = QuoteListview = SymbolField = TagField = nullptr;
+    Platform_Reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+void QuoteTest::SetFields(const char *symbols, const char *tags)
+{
+    SetAttrs(SymbolField, MUIA_String_Contents, symbols);
+    SetAttrs(TagField, MUIA_String_Contents, tags);
+}
+
+std::string QuoteTest::QuoteFileBytes(bool *exists)
+{
+    std::ifstream file(platform::MapPath("ram:stockquote.csv"), std::ios::binary);
+    if (exists != nullptr)
+        *exists = file.is_open();
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+bool QuoteTest::QuoteFileExists()
+{
+    bool exists = false;
+    QuoteFileBytes(&exists);
+    return exists;
+}
+
+void QuoteTest::ShowOtherTable()
+{
+    std::string path = folder + "/other.csv";
+    std::ofstream(path) << "Other,Table\nx,y\n";
+    ShowTable(path.c_str());
+    ASSERT_EQ(Title(), "Tickerlens - " + path);
+}
+
+std::vector<std::string> QuoteTest::ShownRows()
+{
+    std::vector<std::string> rows;
+    IPTR entries = 0;
+    GetAttr(MUIA_NList_Entries, QuoteList, &entries);
+    for (LONG position = MUIV_NList_Redraw_Title; position < (LONG)entries; position++) {
+        if (position == -1)
+            continue;
+        CONST_STRPTR texts[64] = {};
+        LONG columns = NList_DisplayRow(QuoteList, position, texts, 64);
+        std::string row;
+        for (LONG i = 0; i < columns && i < 64; i++)
+            row += (i ? "|" : "") + std::string(texts[i] ? texts[i] : "(null)");
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::string QuoteTest::Title()
+{
+    IPTR title = 0;
+    GetAttr(MUIA_Window_Title, MainWindow, &title);
+    return title ? reinterpret_cast<const char *>(title) : "(none)";
+}
+
+// ---- cpp-httplib
+
+HttpServer::HttpServer() : server(new httplib::Server)
+{
+    // Kept before routing, so the line is there by the time the client has its answer.
+    server->set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &) {
+        std::lock_guard<std::mutex> guard(lock);
+        lines.push_back(request.method + " " + request.target + " " + request.version);
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    server->Get("/d/quotes.csv", [this](const httplib::Request &, httplib::Response &response) {
+        std::lock_guard<std::mutex> guard(lock);
+        response.status = status;
+        if (!location.empty())
+            response.set_header("Location", location);
+        response.set_content(body, "text/csv");
+    });
+    port = server->bind_to_any_port("127.0.0.1");
+    serving = std::thread([this] { server->listen_after_bind(); });
+}
+
+HttpServer::~HttpServer()
+{
+    server->stop();
+    serving.join();
+}
+
+void HttpServer::Answer(int newStatus, const std::string &newBody, const std::string &newLocation)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    status = newStatus;
+    body = newBody;
+    location = newLocation;
+}
+
+std::vector<std::string> HttpServer::RequestLines()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return lines;
+}
+
+// ---- raw sockets
+
+static int LoopbackSocket(int &port, bool listening)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || (listening && listen(fd, 4) != 0) ||
+        getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        close(fd);
+        return -1;
+    }
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+RawServer::RawServer(const std::string &reply, Then then) : reply(reply), then(then)
+{
+    listener = LoopbackSocket(port, true);
+    serving = std::thread([this] { Serve(); });
+}
+
+RawServer::~RawServer()
+{
+    stopping = true;
+    serving.join();
+    if (listener >= 0)
+        close(listener);
+}
+
+// Ticks of 100 ms: at most 30 s for anything, and a stop is seen within a tick.
+void RawServer::Serve()
+{
+    const int tick = 100, maxTicks = 300;
+    for (int ticks = 0; !stopping && ticks < maxTicks && listener >= 0; ticks++) {
+        pollfd waiting{listener, POLLIN, 0};
+        if (poll(&waiting, 1, tick) <= 0)
+            continue;
+        int connection = accept(listener, nullptr, nullptr);
+        if (connection < 0)
+            continue;
+        std::string head;
+        char buffer[4096];
+        for (int t = 0; !stopping && t < 50 && head.find("\r\n\r\n") == std::string::npos; t++) {
+            pollfd reading{connection, POLLIN, 0};
+            if (poll(&reading, 1, tick) <= 0)
+                continue;
+            ssize_t got = recv(connection, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            head.append(buffer, (size_t)got);
+        }
+        if (!reply.empty())
+            send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
+        for (int t = 0; then == Stall && !stopping && t < maxTicks; t++)
+            poll(nullptr, 0, tick);
+        shutdown(connection, SHUT_RDWR);
+        close(connection);
+    }
+}
+
+RefusingPort::RefusingPort() { socket = LoopbackSocket(port, false); }
+
+RefusingPort::~RefusingPort()
+{
+    if (socket >= 0)
+        close(socket);
+}
+
+// ---- the quoteserver program
+
+// Reads the line it prints once it listens: "... http://127.0.0.1:PORT/ ...".
+static int ReadListeningPort(int fd)
+{
+    std::string output;
+    char buffer[256];
+    for (int ticks = 0; ticks < 100 && output.find('\n') == std::string::npos; ticks++) {
+        pollfd reading{fd, POLLIN, 0};
+        if (poll(&reading, 1, 100) <= 0)
+            continue;
+        ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        output.append(buffer, (size_t)got);
+    }
+    size_t at = output.find("127.0.0.1:");
+    return at == std::string::npos ? 0 : atoi(output.c_str() + at + strlen("127.0.0.1:"));
+}
+
+QuoteServerProcess::QuoteServerProcess(const std::vector<std::string> &arguments)
+{
+    std::vector<std::string> words = {QUOTESERVER_PATH, "--port", "0", "--bind", "127.0.0.1"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    int output[2];
+    if (pipe(output) != 0)
+        return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    pid_t child = -1;
+    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+        pid = child;
+    posix_spawn_file_actions_destroy(&actions);
+    close(output[1]);
+    if (pid > 0)
+        port = ReadListeningPort(output[0]);
+    close(output[0]);
+}
+
+int QuoteServerProcess::Stop()
+{
+    if (pid <= 0)
+        return -1;
+    kill(pid, SIGTERM);
+    int status = 0;
+    for (int ticks = 0; ticks < 500; ticks++) { // up to 10 s
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        usleep(20000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    pid = -1;
+    return -1;
+}
+
+QuoteServerProcess::~QuoteServerProcess() { Stop(); }
+
+HttpAnswer HttpGet(int port, const std::string &target)
+{
+    httplib::Client client("127.0.0.1", port);
+    client.set_connection_timeout(5);
+    client.set_read_timeout(5);
+    HttpAnswer answer;
+    if (auto result = client.Get(target.c_str())) {
+        answer.status = result->status;
+        answer.contentType = result->get_header_value("Content-Type");
+        answer.body = result->body;
+    }
+    return answer;
+}
