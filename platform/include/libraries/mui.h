@@ -36,6 +36,7 @@
 #define MUIA_Selected          0x8042001AUL // isg BOOL
 #define MUIA_Timer             0x8042001BUL // ..g, unused here
 #define MUIA_Weight            0x8042001CUL // isg LONG
+#define MUIA_FramePhantomHoriz 0x8042001DUL // isg BOOL, the frame takes its height but is not drawn (labels, MUIO_Label_*Frame)
 
 #define MUIV_Frame_None 0
 #define MUIV_Frame_Button 1
@@ -134,6 +135,7 @@
 #define MUIA_Menuitem_Shortcut  0x80425003UL // i.g CONST_STRPTR, one character
 #define MUIA_Menuitem_Trigger   0x80425004UL // ..g, set when the item is chosen
 #define MUIA_Menuitem_Enabled   0x80425005UL // isg BOOL
+#define MUIA_Family_Child       0x80425006UL // i.. Object*, one tag per menu or item (a null one fails the parent)
 
 // ---- Aboutmui.mui (a window)
 #define MUIA_Aboutmui_Application 0x80426001UL // i.g Object*

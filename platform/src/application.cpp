@@ -1,0 +1,188 @@
+// Application.mui: the root of the tree. It owns the windows, hands out the
+// return identifiers that notifications and menu items queue, applies the
+// queued user input inside NewInput, and keeps the values of objects that carry
+// MUIA_ObjectID in the settings store under its base name.
+//   MUIA_Application_Title, _Version, _Copyright, _Author, _Description, _Base  i.g  text, copied
+//   MUIA_Application_Window  i..  Object*, one tag per window (null fails the application)
+//   MUIM_Application_NewInput (ULONG *signals)
+//   MUIM_Application_ReturnID (LONG id)
+//   MUIM_Application_Load / _Save (MUIV_Application_Load_ENV / _ENVARC)
+//   MUIM_Application_OpenConfigWindow (ULONG flags)
+#include "layer.h"
+#include "object.h"
+#include "store.h"
+
+#include <mui/BetterString_mcc.h>
+#include <mui/NList_mcc.h>
+#include <platform/view.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+
+namespace platform {
+namespace {
+
+struct ApplicationData {
+    std::string title, version, copyright, author, description, base;
+};
+
+class ApplicationObject : public Object {
+public:
+    const char *ClassName() const override { return MUIC_Application; }
+    Kind GetKind() const override { return Kind::Application; }
+    bool IsA(Kind kind) const override { return kind == Kind::Application || Object::IsA(kind); }
+    IPTR Dispatch(Msg message) override;
+    SetResult Set(ULONG attribute, IPTR &value, bool initial) override;
+    bool Get(ULONG attribute, IPTR *storage) override;
+
+    ApplicationData data;
+};
+
+std::string *Application_Text(ApplicationObject *app, ULONG attribute)
+{
+    switch (attribute) {
+    case MUIA_Application_Title: return &app->data.title;
+    case MUIA_Application_Version: return &app->data.version;
+    case MUIA_Application_Copyright: return &app->data.copyright;
+    case MUIA_Application_Author: return &app->data.author;
+    case MUIA_Application_Description: return &app->data.description;
+    case MUIA_Application_Base: return &app->data.base;
+    default: return nullptr;
+    }
+}
+
+IPTR Application_NewInput(ULONG *signals)
+{
+    Input_ApplyQueued();
+    LONG id = 0;
+    Input_NextReturnId(&id);
+    // 0 while more waits, so the main loop asks again at once instead of waiting.
+    if (signals)
+        *signals = InputPending() ? 0 : InputSignal;
+    return static_cast<IPTR>(static_cast<SIPTR>(id));
+}
+
+IPTR Application_ReturnID(IPTR id)
+{
+    Input_QueueReturnId(static_cast<LONG>(id));
+    return TRUE;
+}
+
+const std::string &Application_StoreName(ApplicationObject *app)
+{
+    return app->data.base.empty() ? app->data.title : app->data.base;
+}
+
+StorePlace Application_Place(IPTR which) { return which == 0 ? StorePlace::Env : StorePlace::EnvArc; }
+
+// Every object with an identifier: its value as text (fields: their text; lists: the active position).
+IPTR Application_Save(ApplicationObject *app, IPTR which)
+{
+    const std::string &name = Application_StoreName(app);
+    if (name.empty())
+        return FALSE;
+    std::map<std::string, std::string> values;
+    WalkTree(app, [&](Object *o) {
+        if (o->objectId == 0)
+            return true;
+        std::string key = std::to_string(o->objectId);
+        IPTR value = 0;
+        if (const char *text = String_Text(o))
+            values[key] = text;
+        else if (o->Get(MUIA_NList_Active, &value))
+            values[key] = std::to_string(static_cast<LONG>(value));
+        else if (o->Get(MUIA_Selected, &value))
+            values[key] = std::to_string(static_cast<LONG>(value));
+        return true;
+    });
+    return StoreSave(name, Application_Place(which), values) ? TRUE : FALSE;
+}
+
+// Only keys present change their object, as a normal set: notifications fire.
+IPTR Application_Load(ApplicationObject *app, IPTR which)
+{
+    const std::string &name = Application_StoreName(app);
+    std::map<std::string, std::string> values;
+    if (name.empty() || !StoreLoad(name, Application_Place(which), values))
+        return FALSE;
+    std::vector<Object *> keyed;
+    WalkTree(app, [&](Object *o) {
+        if (o->objectId != 0)
+            keyed.push_back(o);
+        return true;
+    });
+    for (Object *o : keyed) {
+        if (!IsLive(o))
+            continue; // a notification of an earlier field took it away
+        auto found = values.find(std::to_string(o->objectId));
+        if (found == values.end())
+            continue;
+        const std::string &text = found->second;
+        if (String_Text(o))
+            SetOne(o, MUIA_String_Contents, reinterpret_cast<IPTR>(text.c_str()), true);
+        else {
+            IPTR number = static_cast<IPTR>(static_cast<SIPTR>(std::strtol(text.c_str(), nullptr, 10)));
+            if (!SetOne(o, MUIA_NList_Active, number, true))
+                SetOne(o, MUIA_Selected, number, true);
+        }
+    }
+    return TRUE;
+}
+
+IPTR ApplicationObject::Dispatch(Msg message)
+{
+    switch (message[0]) {
+    case MUIM_Application_NewInput:
+        return Application_NewInput(reinterpret_cast<ULONG *>(message[1]));
+    case MUIM_Application_ReturnID:
+        return Application_ReturnID(message[1]);
+    case MUIM_Application_Load:
+        return Application_Load(this, message[1]);
+    case MUIM_Application_Save:
+        return Application_Save(this, message[1]);
+    case MUIM_Application_OpenConfigWindow:
+        CurrentView()->OpenConfigWindow(this);
+        return TRUE;
+    default:
+        return Object::Dispatch(message);
+    }
+}
+
+SetResult ApplicationObject::Set(ULONG attribute, IPTR &value, bool initial)
+{
+    if (attribute == MUIA_Application_Window) {
+        if (!initial)
+            return SetResult::NotMine;
+        Object *window = reinterpret_cast<Object *>(value);
+        if (!window || !IsLive(window) || !window->IsA(Kind::Window))
+            failed = true;
+        if (window && IsLive(window))
+            Adopt(this, window); // a refused one still goes with the failed application
+        return SetResult::Changed;
+    }
+    if (std::string *text = Application_Text(this, attribute)) {
+        const char *given = reinterpret_cast<const char *>(value);
+        std::string next = given ? given : "";
+        bool same = next == *text;
+        text->swap(next);
+        value = reinterpret_cast<IPTR>(text->c_str());
+        return same ? SetResult::Same : SetResult::Changed;
+    }
+    return Object::Set(attribute, value, initial);
+}
+
+bool ApplicationObject::Get(ULONG attribute, IPTR *storage)
+{
+    if (std::string *text = Application_Text(this, attribute)) {
+        *storage = reinterpret_cast<IPTR>(text->c_str());
+        return true;
+    }
+    return Object::Get(attribute, storage);
+}
+
+} // namespace
+
+Object *MakeApplication() { return new ApplicationObject; }
+
+} // namespace platform

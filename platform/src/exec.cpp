@@ -1,0 +1,128 @@
+// exec.library of this layer: the three libraries the program opens, with
+// versions of their own, the knobs tests use to withhold them or lower their
+// versions, the log of every open and close, Wait, and Platform_Reset.
+// Opening muimaster.library first brings up the desktop view, if one is registered.
+#include "layer.h"
+
+#include <platform/testing.h>
+#include <platform/view.h>
+#include <proto/exec.h>
+
+#include <cstring>
+#include <string>
+
+namespace platform {
+namespace {
+
+struct LibraryEntry {
+    const char *name;
+    UWORD defaultVersion;
+    struct Library library;
+    bool withheld;
+};
+
+LibraryEntry Libraries[] = {
+    {"intuition.library", 51, {}, false},
+    {"graphics.library", 51, {}, false},
+    {"muimaster.library", 21, {}, false},
+};
+
+std::string LibraryLog;
+
+LibraryEntry *FindLibrary(CONST_STRPTR name)
+{
+    if (!name)
+        return nullptr;
+    for (LibraryEntry &entry : Libraries)
+        if (std::strcmp(entry.name, name) == 0)
+            return &entry;
+    return nullptr;
+}
+
+void Log(const char *what, CONST_STRPTR name)
+{
+    if (!LibraryLog.empty())
+        LibraryLog += ',';
+    LibraryLog += what;
+    LibraryLog += ':';
+    LibraryLog += name ? name : "(null)";
+}
+
+} // namespace
+
+void ResetLibraries()
+{
+    for (LibraryEntry &entry : Libraries) {
+        entry.library = {entry.name, entry.defaultVersion, 0, 0};
+        entry.withheld = false;
+    }
+    LibraryLog.clear();
+}
+
+namespace {
+// The libraries exist from the start, as in a fresh process.
+struct LibrariesAtStart {
+    LibrariesAtStart() { ResetLibraries(); }
+} AtStart;
+} // namespace
+
+} // namespace platform
+
+using namespace platform;
+
+struct Library *OpenLibrary(CONST_STRPTR name, ULONG version)
+{
+    LibraryEntry *entry = FindLibrary(name);
+    bool ok = entry && !entry->withheld && entry->library.lib_Version >= version;
+    if (ok && std::strcmp(entry->name, "muimaster.library") == 0 && entry->library.lib_OpenCnt == 0)
+        ok = BringUpView();
+    if (!ok) {
+        Log("fail", name);
+        return nullptr;
+    }
+    entry->library.lib_OpenCnt++;
+    Log("open", name);
+    return &entry->library;
+}
+
+void CloseLibrary(struct Library *library)
+{
+    for (LibraryEntry &entry : Libraries)
+        if (library == &entry.library && entry.library.lib_OpenCnt > 0) {
+            entry.library.lib_OpenCnt--;
+            Log("close", entry.name);
+        }
+}
+
+ULONG Wait(ULONG mask) { return CurrentView()->Wait(mask); }
+
+void Platform_WithholdLibrary(CONST_STRPTR name, BOOL withheld)
+{
+    if (LibraryEntry *entry = FindLibrary(name))
+        entry->withheld = withheld != 0;
+}
+
+void Platform_SetLibraryVersion(CONST_STRPTR name, UWORD version)
+{
+    if (LibraryEntry *entry = FindLibrary(name))
+        entry->library.lib_Version = version;
+}
+
+CONST_STRPTR Platform_LibraryLog(void) { return LibraryLog.c_str(); }
+
+LONG Platform_OpenLibraryCount(void)
+{
+    LONG count = 0;
+    for (const LibraryEntry &entry : Libraries)
+        count += entry.library.lib_OpenCnt;
+    return count;
+}
+
+void Platform_Reset(void)
+{
+    ResetObjects(); // first: disposals still reach the view and the input queue
+    ResetInput();
+    ResetLibraries();
+    ResetRequests();
+    ResetHeadless();
+}

@@ -1,0 +1,352 @@
+// The user's input: the functions of platform/input.h queue events; NewInput
+// (and Input_Flush) applies them in order through the same calls a program
+// would make, so notifications fire exactly as for a real user. The queue of
+// return identifiers and the requester answers live here too.
+// Start at Input_ApplyQueued, then ApplyKey for the keyboard rules.
+#include "layer.h"
+#include "object.h"
+
+#include <mui/BetterString_mcc.h>
+#include <mui/NList_mcc.h>
+#include <platform/input.h>
+#include <platform/view.h>
+
+#include <cctype>
+#include <deque>
+#include <string>
+
+namespace platform {
+namespace {
+
+// Rows one PageUp/PageDown moves the cursor of a list.
+const LONG InputPageRows = 20;
+// Events one pass applies at most: an action that queues input for ever cannot hang NewInput.
+const size_t InputMaxPerPass = 1000000;
+
+enum class InputKind { Press, Release, Click, Choose, Type, Key, Close, Activate, ListActivate, ListDoubleClick };
+
+struct InputEvent {
+    InputKind kind;
+    Object *object;     // null once the object has gone
+    LONG number = 0;    // key, position, or "over the button"
+    ULONG qualifiers = 0;
+    std::string text;
+};
+
+std::deque<InputEvent> Events;
+std::deque<LONG> ReturnIds;
+std::deque<LONG> Answers;
+InputIdleHandler IdleHandler = nullptr;
+APTR IdleUser = nullptr;
+
+void Queue(InputKind kind, Object *object, LONG number = 0, ULONG qualifiers = 0, std::string text = {})
+{
+    Events.push_back({kind, object, number, qualifiers, std::move(text)});
+}
+
+IPTR Word(LONG value) { return static_cast<IPTR>(static_cast<SIPTR>(value)); }
+
+IPTR GetWord(Object *object, ULONG attribute)
+{
+    IPTR value = 0;
+    if (IsLive(object))
+        object->Get(attribute, &value);
+    return value;
+}
+
+bool Usable(Object *object) { return IsLive(object) && !EffectivelyDisabled(object); }
+
+void ApplyPress(Object *button)
+{
+    if (!Usable(button))
+        return;
+    switch (GetWord(button, MUIA_InputMode)) {
+    case MUIV_InputMode_RelVerify:
+        SetOne(button, MUIA_Selected, TRUE, true);
+        SetOne(button, MUIA_Pressed, TRUE, true);
+        break;
+    case MUIV_InputMode_Toggle:
+        SetOne(button, MUIA_Selected, GetWord(button, MUIA_Selected) ? FALSE : TRUE, true);
+        break;
+    case MUIV_InputMode_Immediate:
+        SetOne(button, MUIA_Selected, TRUE, true);
+        break;
+    default:
+        break;
+    }
+}
+
+void ApplyRelease(Object *button, bool over)
+{
+    if (!IsLive(button) || GetWord(button, MUIA_InputMode) != MUIV_InputMode_RelVerify
+        || !GetWord(button, MUIA_Pressed))
+        return;
+    bool works = over && !EffectivelyDisabled(button);
+    SetOne(button, MUIA_Selected, FALSE, true);
+    // Released away (or greyed out meanwhile): the press is cancelled, so no "released" action runs.
+    SetOne(button, MUIA_Pressed, FALSE, works);
+}
+
+void ApplyClick(Object *button)
+{
+    ApplyPress(button);
+    ApplyRelease(button, true);
+}
+
+void ApplyChoose(Object *item)
+{
+    if (!IsLive(item) || !item->IsA(Kind::Menuitem) || !GetWord(item, MUIA_Menuitem_Enabled)
+        || reinterpret_cast<CONST_STRPTR>(GetWord(item, MUIA_Menuitem_Title)) == NM_BARLABEL)
+        return;
+    SetOne(item, MUIA_Menuitem_Trigger, reinterpret_cast<IPTR>(item), true);
+    if (IsLive(item) && item->userData != 0)
+        ReturnIds.push_back(static_cast<LONG>(item->userData));
+}
+
+void ApplyActivate(Object *object)
+{
+    if (!Usable(object))
+        return;
+    if (Object *window = WindowOf(object); window && window != object)
+        SetOne(window, MUIA_Window_ActiveObject, reinterpret_cast<IPTR>(object), true);
+}
+
+void ApplyType(Object *field, const std::string &text)
+{
+    if (!Usable(field) || !String_Text(field))
+        return;
+    ApplyActivate(field);
+    if (IsLive(field))
+        SetOne(field, MUIA_String_Contents, reinterpret_cast<IPTR>(text.c_str()), true);
+}
+
+void ApplyListActivate(Object *object, LONG position)
+{
+    Object *list = List_Of(object);
+    if (!list || !Usable(list))
+        return;
+    ApplyActivate(object);
+    if (IsLive(list))
+        SetOne(list, MUIA_NList_Active, Word(position), true);
+}
+
+void ApplyListDoubleClick(Object *object, LONG position)
+{
+    Object *list = List_Of(object);
+    if (!list || !Usable(list) || position < 0 || position >= static_cast<LONG>(GetWord(list, MUIA_NList_Entries)))
+        return;
+    ApplyListActivate(object, position);
+    if (IsLive(list))
+        SetOne(list, MUIA_NList_DoubleClick, Word(position), true);
+}
+
+// The list's new cursor for a movement key.
+LONG ListMove(Object *list, LONG key)
+{
+    LONG active = static_cast<LONG>(GetWord(list, MUIA_NList_Active));
+    switch (key) {
+    case INPUTKEY_UP: return MUIV_NList_Active_Up;
+    case INPUTKEY_DOWN: return MUIV_NList_Active_Down;
+    case INPUTKEY_HOME: return MUIV_NList_Active_Top;
+    case INPUTKEY_END: return MUIV_NList_Active_Bottom;
+    case INPUTKEY_PAGEUP: return active < 0 ? 0 : (active > InputPageRows ? active - InputPageRows : 0);
+    default: return active < 0 ? 0 : active + InputPageRows; // PageDown; the list clamps it
+    }
+}
+
+// A key that names an object by its MUIA_ControlChar: work it as a click would.
+void WorkControl(Object *object)
+{
+    if (String_Text(object)) {
+        ApplyActivate(object);
+    } else if (GetWord(object, MUIA_InputMode) != MUIV_InputMode_None) {
+        ApplyClick(object);
+    } else {
+        if (List_Of(object))
+            ApplyActivate(object);
+        SetOne(object, MUIA_Pressed, TRUE, true);
+        SetOne(object, MUIA_Pressed, FALSE, true);
+    }
+}
+
+Object *FindControl(Object *window, LONG key)
+{
+    if (key <= 0 || key > 255 || window->family.children.empty())
+        return nullptr;
+    int wanted = std::tolower(key);
+    Object *found = nullptr;
+    WalkTree(window->family.children[0], [&](Object *o) {
+        IPTR control = 0;
+        if (o->Get(MUIA_ControlChar, &control) && control
+            && std::tolower(static_cast<int>(control & 0xFF)) == wanted && !EffectivelyDisabled(o)
+            && !EffectivelyHidden(o)) {
+            found = o;
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+void ApplyKey(Object *window, LONG key, ULONG qualifiers)
+{
+    if (!IsLive(window) || !window->IsA(Kind::Window))
+        return;
+    if (qualifiers & INPUTQUAL_COMMAND) {
+        Object *strip = reinterpret_cast<Object *>(GetWord(window, MUIA_Window_Menustrip));
+        if (Object *item = Menustrip_FindShortcut(strip, key))
+            ApplyChoose(item);
+        return;
+    }
+    Object *active = reinterpret_cast<Object *>(GetWord(window, MUIA_Window_ActiveObject));
+    bool textActive = String_Text(active) != nullptr;
+    Object *list = List_Of(active);
+    switch (key) {
+    case INPUTKEY_TAB:
+        SetOne(window, MUIA_Window_ActiveObject,
+               (qualifiers & INPUTQUAL_SHIFT) ? MUIV_Window_ActiveObject_Prev : MUIV_Window_ActiveObject_Next, true);
+        return;
+    case INPUTKEY_ESCAPE:
+        if (textActive)
+            SetOne(window, MUIA_Window_ActiveObject, 0, true);
+        return;
+    case INPUTKEY_RETURN:
+    case INPUTKEY_SPACE:
+        if (Object *button = Area_Button(active)) {
+            if (Usable(button))
+                ApplyClick(button);
+            return;
+        }
+        if (key == INPUTKEY_RETURN && textActive) {
+            if (Usable(active))
+                SetOne(active, MUIA_String_Acknowledge, reinterpret_cast<IPTR>(String_Text(active)), true);
+            return;
+        }
+        if (key == INPUTKEY_RETURN && list) {
+            LONG position = static_cast<LONG>(GetWord(list, MUIA_NList_Active));
+            if (position >= 0 && Usable(list))
+                SetOne(list, MUIA_NList_DoubleClick, Word(position), true);
+            return;
+        }
+        if (textActive || key == INPUTKEY_RETURN)
+            return;
+        break; // a space outside fields may still be a control character
+    case INPUTKEY_UP:
+    case INPUTKEY_DOWN:
+    case INPUTKEY_PAGEUP:
+    case INPUTKEY_PAGEDOWN:
+    case INPUTKEY_HOME:
+    case INPUTKEY_END:
+        if (list && Usable(list))
+            SetOne(list, MUIA_NList_Active, Word(ListMove(list, key)), true);
+        return;
+    default:
+        break;
+    }
+    if (textActive)
+        return; // the key is typing; headless, typing comes whole through Input_TypeText
+    if (Object *target = FindControl(window, key))
+        WorkControl(target);
+}
+
+void Apply(const InputEvent &event)
+{
+    Object *object = event.object;
+    if (!IsLive(object))
+        return;
+    switch (event.kind) {
+    case InputKind::Press: ApplyPress(object); break;
+    case InputKind::Release: ApplyRelease(object, event.number != 0); break;
+    case InputKind::Click: ApplyClick(object); break;
+    case InputKind::Choose: ApplyChoose(object); break;
+    case InputKind::Type: ApplyType(object, event.text); break;
+    case InputKind::Key: ApplyKey(object, event.number, event.qualifiers); break;
+    case InputKind::Close:
+        if (object->IsA(Kind::Window))
+            SetOne(object, MUIA_Window_CloseRequest, TRUE, true);
+        break;
+    case InputKind::Activate: ApplyActivate(object); break;
+    case InputKind::ListActivate: ApplyListActivate(object, event.number); break;
+    case InputKind::ListDoubleClick: ApplyListDoubleClick(object, event.number); break;
+    }
+}
+
+} // namespace
+
+void Input_ApplyQueued()
+{
+    EnterFiring();
+    for (size_t done = 0; !Events.empty() && done < InputMaxPerPass; ++done) {
+        InputEvent event = std::move(Events.front());
+        Events.pop_front();
+        Apply(event);
+    }
+    LeaveFiring();
+}
+
+bool Input_NextReturnId(LONG *id)
+{
+    if (ReturnIds.empty())
+        return false;
+    *id = ReturnIds.front();
+    ReturnIds.pop_front();
+    return true;
+}
+
+void Input_QueueReturnId(LONG id) { ReturnIds.push_back(id); }
+
+bool Input_PopRequesterAnswer(LONG *answer)
+{
+    if (Answers.empty())
+        return false;
+    *answer = Answers.front();
+    Answers.pop_front();
+    return true;
+}
+
+void Input_RunIdleHandler()
+{
+    if (IdleHandler)
+        IdleHandler(IdleUser);
+}
+
+void Input_Forget(Object *object)
+{
+    for (InputEvent &event : Events)
+        if (event.object == object)
+            event.object = nullptr;
+}
+
+void ResetInput()
+{
+    Events.clear();
+    ReturnIds.clear();
+    Answers.clear();
+    IdleHandler = nullptr;
+    IdleUser = nullptr;
+}
+
+bool InputPending() { return !Events.empty() || !ReturnIds.empty(); }
+
+} // namespace platform
+
+using namespace platform;
+
+void Input_Press(struct Object *button) { Queue(InputKind::Press, button); }
+void Input_Release(struct Object *button, BOOL overButton) { Queue(InputKind::Release, button, overButton ? 1 : 0); }
+void Input_Click(struct Object *button) { Queue(InputKind::Click, button); }
+void Input_ChooseMenuItem(struct Object *item) { Queue(InputKind::Choose, item); }
+void Input_TypeText(struct Object *field, CONST_STRPTR text) { Queue(InputKind::Type, field, 0, 0, text ? text : ""); }
+void Input_Key(struct Object *window, LONG key, ULONG qualifiers) { Queue(InputKind::Key, window, key, qualifiers); }
+void Input_CloseRequest(struct Object *window) { Queue(InputKind::Close, window); }
+void Input_Activate(struct Object *object) { Queue(InputKind::Activate, object); }
+void Input_ListActivate(struct Object *list, LONG position) { Queue(InputKind::ListActivate, list, position); }
+void Input_ListDoubleClick(struct Object *list, LONG position) { Queue(InputKind::ListDoubleClick, list, position); }
+void Input_QueueRequesterAnswer(LONG answer) { Answers.push_back(answer); }
+void Input_Flush(void) { Input_ApplyQueued(); }
+
+void Input_SetIdleHandler(InputIdleHandler handler, APTR user)
+{
+    IdleHandler = handler;
+    IdleUser = handler ? user : nullptr;
+}

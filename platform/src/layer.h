@@ -1,0 +1,35 @@
+// What the layer's own modules offer each other beyond the object model:
+// the input queue (input.cpp), the signal the application raises, and the
+// pieces of Platform_Reset that each module owns.
+#pragma once
+
+#include <exec/types.h>
+
+struct Object;
+
+namespace platform {
+
+// The application's input signal (never SIGBREAKF_CTRL_C).
+const ULONG InputSignalBit = 20;
+const ULONG InputSignal = 1UL << InputSignalBit;
+
+// ---- input.cpp
+void Input_ApplyQueued();          // applies every queued input event in order
+bool Input_NextReturnId(LONG *id); // the oldest return identifier, if any
+void Input_QueueReturnId(LONG id);
+bool Input_PopRequesterAnswer(LONG *answer);
+void Input_RunIdleHandler();       // the test's idle handler, if one is set
+void Input_Forget(struct Object *object); // drops queued events that name a going object
+
+// ---- view.cpp: runs the registered view factory while the headless view is
+// in use; false when the factory gave no view.
+bool BringUpView();
+
+// ---- the pieces of Platform_Reset
+void ResetObjects();   // object.cpp: disposes every live object, forgets failing classes
+void ResetLibraries(); // exec.cpp
+void ResetInput();     // input.cpp
+void ResetRequests();  // intuition.cpp: requester record, beeps
+void ResetHeadless();  // view.cpp: the headless view's record
+
+} // namespace platform

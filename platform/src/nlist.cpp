@@ -1,0 +1,381 @@
+// NList.mcc: the multi-column list. Entries are words kept unchanged in one
+// vector; the list asks its display hook for every row it draws and its
+// compare hook whenever it orders entries. Headless, "drawing" a row is one
+// display-hook call through List_Draw, in the order a real list draws:
+// after a clear and after a format set the title row; after an insert the new
+// entry unless the list (or an ancestor) is disabled; when enabled again the
+// title and the first ListVisibleRows entries from MUIA_NList_First.
+//   MUIA_NList_Title       isg  text, kept by reference (slot 0 of a title request holds this pointer)
+//   MUIA_NList_Format      isg  text, copied; columns = comma-separated items (a trailing comma ends the last)
+//   MUIA_NList_Columns     ..g  LONG, at least 1
+//   MUIA_NList_DisplayHook isg  struct Hook *
+//   MUIA_NList_CompareHook isg  struct Hook *
+//   MUIA_NList_Active      isg  LONG, clamped to the entries, MUIV_NList_Active_Off when none
+//   MUIA_NList_Entries     ..g  LONG
+//   MUIA_NList_DoubleClick ..g  LONG position, an event
+//   MUIA_NList_Quiet       isg  BOOL, no drawing while set
+//   MUIA_NList_First       isg  LONG
+//   MUIM_NList_Clear, MUIM_NList_InsertSingle, MUIM_NList_GetEntry, MUIM_NList_Sort, MUIM_NList_Redraw
+#include "area.h"
+
+#include <mui/NList_mcc.h>
+#include <platform/inspect.h>
+#include <platform/view.h>
+
+#include <algorithm>
+#include <numeric>
+#include <string>
+
+namespace platform {
+namespace {
+
+// Rows a list shows at once, headless: what a redraw after re-enabling draws.
+const LONG ListVisibleRows = 20;
+// Column arrays up to this size live on the stack while the hook fills them.
+const LONG ListLocalSlots = 32;
+
+struct NListData {
+    std::vector<IPTR> entries;
+    CONST_STRPTR title = nullptr;
+    std::string format;
+    LONG columns = 1;
+    struct Hook *displayHook = nullptr;
+    struct Hook *compareHook = nullptr;
+    LONG active = MUIV_NList_Active_Off;
+    LONG doubleClick = 0;
+    bool quiet = false;
+    LONG first = 0;
+    ULONG displayCalls = 0;
+};
+
+class NListObject : public AreaObject {
+public:
+    const char *ClassName() const override { return MUIC_NList; }
+    Kind GetKind() const override { return Kind::NList; }
+    bool IsA(Kind kind) const override { return kind == Kind::NList || AreaObject::IsA(kind); }
+    IPTR Dispatch(Msg message) override;
+    SetResult Set(ULONG attribute, IPTR &value, bool initial) override;
+    bool Get(ULONG attribute, IPTR *storage) override;
+    void Reenabled() override;
+
+    NListData data;
+};
+
+LONG List_Size(NListObject *list) { return static_cast<LONG>(list->data.entries.size()); }
+
+LONG List_ColumnsOf(const std::string &format)
+{
+    if (format.empty())
+        return 1;
+    LONG commas = static_cast<LONG>(std::count(format.begin(), format.end(), ','));
+    return format.back() == ',' ? std::max<LONG>(commas, 1) : commas + 1;
+}
+
+// One row through the display hook; fills `texts` (up to max) and returns the columns, or -1.
+LONG List_Draw(NListObject *list, LONG position, CONST_STRPTR *texts, LONG max)
+{
+    bool title = position == MUIV_NList_Redraw_Title;
+    if (title ? !list->data.title : (position < 0 || position >= List_Size(list)))
+        return -1;
+    LONG columns = std::max<LONG>(list->data.columns, 1);
+    IPTR request = title ? reinterpret_cast<IPTR>(list->data.title) : list->data.entries[position];
+    const char *local[ListLocalSlots];
+    std::vector<const char *> wide;
+    const char **slots = local;
+    if (columns + 1 > ListLocalSlots) {
+        wide.resize(columns + 1);
+        slots = wide.data();
+    }
+    std::fill(slots, slots + columns + 1, nullptr);
+    slots[0] = reinterpret_cast<const char *>(request);
+    if (struct Hook *hook = list->data.displayHook) {
+        list->data.displayCalls++;
+        CallHookPkt(hook, slots, title ? nullptr : reinterpret_cast<APTR>(request));
+    } else if (!title) {
+        slots[0] = nullptr; // an entry is a plain word, never a text of its own
+    }
+    // A hook that left slot 0 alone left the entry's value there, which is no text.
+    if (!title && reinterpret_cast<IPTR>(slots[0]) == request)
+        slots[0] = nullptr;
+    for (LONG i = 0; texts && i < std::min(columns, max); ++i)
+        texts[i] = slots[i] ? slots[i] : "";
+    return columns;
+}
+
+void List_DrawTitle(NListObject *list)
+{
+    if (list->data.displayHook && list->data.title && !list->data.quiet)
+        List_Draw(list, MUIV_NList_Redraw_Title, nullptr, 0);
+}
+
+void List_DrawVisible(NListObject *list)
+{
+    if (list->data.quiet)
+        return;
+    List_DrawTitle(list);
+    LONG end = std::min(List_Size(list), list->data.first + ListVisibleRows);
+    for (LONG i = std::max<LONG>(list->data.first, 0); i < end && !list->disposed; ++i)
+        List_Draw(list, i, nullptr, 0);
+}
+
+void List_Report(NListObject *list, ListChange change, LONG position, LONG count)
+{
+    if (list->reported)
+        CurrentView()->ListChanged(list, change, position, count);
+}
+
+LONG List_Compare(NListObject *list, IPTR first, IPTR second)
+{
+    // The toolkit's order: the first entry is the message, the second the object.
+    IPTR result = CallHookPkt(list->data.compareHook, reinterpret_cast<APTR>(second), reinterpret_cast<APTR>(first));
+    return static_cast<LONG>(result); // the low 32 bits, signed
+}
+
+LONG List_ClampActive(NListObject *list, LONG requested)
+{
+    LONG size = List_Size(list), current = list->data.active;
+    if (size == 0)
+        return MUIV_NList_Active_Off;
+    switch (requested) {
+    case MUIV_NList_Active_Top: return 0;
+    case MUIV_NList_Active_Bottom: return size - 1;
+    case MUIV_NList_Active_Up: return current < 0 ? 0 : std::max<LONG>(current - 1, 0);
+    case MUIV_NList_Active_Down: return current < 0 ? 0 : std::min<LONG>(current + 1, size - 1);
+    default: return requested < 0 ? MUIV_NList_Active_Off : std::min<LONG>(requested, size - 1);
+    }
+}
+
+IPTR List_Clear(NListObject *list)
+{
+    LONG count = List_Size(list);
+    std::vector<IPTR>().swap(list->data.entries);
+    list->data.first = 0;
+    List_Report(list, ListChange::Cleared, 0, count);
+    if (list->data.active != MUIV_NList_Active_Off)
+        SetOne(list, MUIA_NList_Active, static_cast<IPTR>(static_cast<SIPTR>(MUIV_NList_Active_Off)), true);
+    if (!list->disposed)
+        List_DrawTitle(list);
+    return TRUE;
+}
+
+IPTR List_InsertSingle(NListObject *list, IPTR entry, LONG position)
+{
+    if (entry == 0)
+        return FALSE; // the toolkit never stores a null entry
+    std::vector<IPTR> &entries = list->data.entries;
+    LONG size = List_Size(list);
+    LONG at;
+    if (position == MUIV_NList_Insert_Active)
+        at = list->data.active < 0 ? 0 : list->data.active;
+    else if (position == MUIV_NList_Insert_Sorted && list->data.compareHook)
+        at = static_cast<LONG>(std::upper_bound(entries.begin(), entries.end(), entry,
+                                                [&](IPTR a, IPTR b) { return List_Compare(list, a, b) < 0; })
+                               - entries.begin());
+    else if (position < 0 || position > size)
+        at = size;
+    else
+        at = position;
+    entries.insert(entries.begin() + at, entry);
+    List_Report(list, ListChange::Inserted, at, 1);
+    // The active entry stays the same entry, so its position moves on.
+    if (list->data.active != MUIV_NList_Active_Off && at <= list->data.active)
+        SetOne(list, MUIA_NList_Active, static_cast<IPTR>(list->data.active + 1), true);
+    if (!list->disposed && list->data.displayHook && !list->data.quiet && !EffectivelyDisabled(list))
+        List_Draw(list, at, nullptr, 0);
+    return TRUE;
+}
+
+IPTR List_GetEntry(NListObject *list, LONG position, APTR *entry)
+{
+    if (position == -1) // the active entry, as the toolkit's MUIV_NList_GetEntry_Active
+        position = list->data.active;
+    IPTR found = position >= 0 && position < List_Size(list) ? list->data.entries[position] : 0;
+    if (entry)
+        *entry = reinterpret_cast<APTR>(found);
+    return found;
+}
+
+IPTR List_Sort(NListObject *list)
+{
+    std::vector<IPTR> &entries = list->data.entries;
+    if (!list->data.compareHook || entries.size() < 2)
+        return FALSE;
+    std::vector<size_t> order(entries.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return List_Compare(list, entries[a], entries[b]) < 0; });
+    std::vector<IPTR> sorted(entries.size());
+    LONG newActive = list->data.active;
+    for (size_t i = 0; i < order.size(); ++i) {
+        sorted[i] = entries[order[i]];
+        if (static_cast<LONG>(order[i]) == list->data.active)
+            newActive = static_cast<LONG>(i);
+    }
+    entries.swap(sorted);
+    List_Report(list, ListChange::Sorted, 0, List_Size(list));
+    if (newActive != list->data.active)
+        SetOne(list, MUIA_NList_Active, static_cast<IPTR>(newActive), true);
+    if (!list->disposed && !EffectivelyDisabled(list))
+        List_DrawVisible(list);
+    return TRUE;
+}
+
+IPTR List_Redraw(NListObject *list, LONG position)
+{
+    if (position == MUIV_NList_Redraw_All) {
+        List_Report(list, ListChange::Redraw, MUIV_NList_Redraw_All, List_Size(list));
+        List_DrawVisible(list);
+    } else if (position == MUIV_NList_Redraw_Title) {
+        List_Report(list, ListChange::Redraw, MUIV_NList_Redraw_Title, 1);
+        List_DrawTitle(list);
+    } else if (position >= 0 && position < List_Size(list)) {
+        List_Report(list, ListChange::Redraw, position, 1);
+        if (list->data.displayHook && !list->data.quiet)
+            List_Draw(list, position, nullptr, 0);
+    }
+    return TRUE;
+}
+
+SetResult List_SetFormat(NListObject *list, IPTR &value, bool initial)
+{
+    const char *text = reinterpret_cast<const char *>(value);
+    std::string next = text ? text : "";
+    bool same = next == list->data.format;
+    list->data.format.swap(next);
+    list->data.columns = List_ColumnsOf(list->data.format);
+    value = reinterpret_cast<IPTR>(list->data.format.c_str());
+    // A new format always redraws the title row, even when the text is the same.
+    if (!initial)
+        List_DrawTitle(list);
+    return same ? SetResult::Same : SetResult::Changed;
+}
+
+template <class T> SetResult Store(T &field, T value)
+{
+    if (field == value)
+        return SetResult::Same;
+    field = value;
+    return SetResult::Changed;
+}
+
+IPTR NListObject::Dispatch(Msg message)
+{
+    switch (message[0]) {
+    case MUIM_NList_Clear:
+        return List_Clear(this);
+    case MUIM_NList_InsertSingle:
+        return List_InsertSingle(this, message[1], static_cast<LONG>(message[2]));
+    case MUIM_NList_GetEntry:
+        return List_GetEntry(this, static_cast<LONG>(message[1]), reinterpret_cast<APTR *>(message[2]));
+    case MUIM_NList_Sort:
+        return List_Sort(this);
+    case MUIM_NList_Redraw:
+        return List_Redraw(this, static_cast<LONG>(message[1]));
+    default:
+        return AreaObject::Dispatch(message);
+    }
+}
+
+SetResult NListObject::Set(ULONG attribute, IPTR &value, bool initial)
+{
+    switch (attribute) {
+    case MUIA_NList_Title: {
+        SetResult result = Store(data.title, reinterpret_cast<CONST_STRPTR>(value));
+        if (result == SetResult::Changed && !initial)
+            List_DrawTitle(this);
+        return result;
+    }
+    case MUIA_NList_Format:
+        return List_SetFormat(this, value, initial);
+    case MUIA_NList_DisplayHook:
+        return Store(data.displayHook, reinterpret_cast<struct Hook *>(value));
+    case MUIA_NList_CompareHook:
+        return Store(data.compareHook, reinterpret_cast<struct Hook *>(value));
+    case MUIA_NList_Active: {
+        LONG active = List_ClampActive(this, static_cast<LONG>(value));
+        value = static_cast<IPTR>(static_cast<SIPTR>(active));
+        return Store(data.active, active);
+    }
+    case MUIA_NList_DoubleClick:
+        data.doubleClick = static_cast<LONG>(value);
+        value = static_cast<IPTR>(static_cast<SIPTR>(data.doubleClick));
+        return SetResult::Changed; // an event: every double click counts
+    case MUIA_NList_Quiet: {
+        bool was = data.quiet;
+        SetResult result = Store(data.quiet, value != 0);
+        value = data.quiet;
+        if (was && !data.quiet && !initial && !EffectivelyDisabled(this))
+            List_DrawVisible(this);
+        return result;
+    }
+    case MUIA_NList_First:
+        return Store(data.first, std::max<LONG>(static_cast<LONG>(value), 0));
+    default:
+        return AreaObject::Set(attribute, value, initial);
+    }
+}
+
+bool NListObject::Get(ULONG attribute, IPTR *storage)
+{
+    switch (attribute) {
+    case MUIA_NList_Title: *storage = reinterpret_cast<IPTR>(data.title); return true;
+    case MUIA_NList_Format: *storage = reinterpret_cast<IPTR>(data.format.c_str()); return true;
+    case MUIA_NList_Columns: *storage = static_cast<IPTR>(data.columns); return true;
+    case MUIA_NList_DisplayHook: *storage = reinterpret_cast<IPTR>(data.displayHook); return true;
+    case MUIA_NList_CompareHook: *storage = reinterpret_cast<IPTR>(data.compareHook); return true;
+    case MUIA_NList_Active: *storage = static_cast<IPTR>(static_cast<SIPTR>(data.active)); return true;
+    case MUIA_NList_Entries: *storage = static_cast<IPTR>(List_Size(this)); return true;
+    case MUIA_NList_DoubleClick: *storage = static_cast<IPTR>(static_cast<SIPTR>(data.doubleClick)); return true;
+    case MUIA_NList_Quiet: *storage = data.quiet; return true;
+    case MUIA_NList_First: *storage = static_cast<IPTR>(data.first); return true;
+    default: return AreaObject::Get(attribute, storage);
+    }
+}
+
+void NListObject::Reenabled()
+{
+    List_Report(this, ListChange::Redraw, MUIV_NList_Redraw_All, List_Size(this));
+    List_DrawVisible(this);
+}
+
+NListObject *AsList(Object *object)
+{
+    return IsLive(object) && object->IsA(Kind::NList) ? static_cast<NListObject *>(object) : nullptr;
+}
+
+} // namespace
+
+Object *MakeNList() { return new NListObject; }
+
+Object *List_Of(Object *object)
+{
+    if (!object)
+        return nullptr;
+    if (object->IsA(Kind::NList))
+        return object;
+    if (object->IsA(Kind::NListview) && !object->family.children.empty()
+        && object->family.children[0]->IsA(Kind::NList))
+        return object->family.children[0];
+    return nullptr;
+}
+
+} // namespace platform
+
+using namespace platform;
+
+LONG NList_DisplayRow(struct Object *object, LONG position, CONST_STRPTR *texts, LONG max)
+{
+    NListObject *list = AsList(object);
+    if (!list)
+        return -1;
+    EnterFiring();
+    LONG columns = List_Draw(list, position, texts, max);
+    LeaveFiring();
+    return columns;
+}
+
+ULONG NList_DisplayCalls(struct Object *object)
+{
+    NListObject *list = AsList(object);
+    return list ? list->data.displayCalls : 0;
+}

@@ -1,0 +1,255 @@
+// Objects' life: the class registry behind MUI_NewObjectA, disposal of whole
+// trees, the live set that tests count, and the generic entry points
+// (DoMethodA, GetAttr, SetAttrsA) with the tree-inspection calls.
+// Start at platform::NewObject and DisposeTree.
+#include "layer.h"
+#include "object.h"
+
+#include <mui/BetterString_mcc.h>
+#include <mui/NList_mcc.h>
+#include <platform/inspect.h>
+#include <platform/testing.h>
+#include <platform/view.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <unordered_set>
+
+namespace platform {
+namespace {
+
+struct ClassEntry {
+    const char *name;
+    ObjectMaker make;
+};
+
+const ClassEntry Classes[] = {
+    {MUIC_Application, MakeApplication}, {MUIC_Window, MakeWindow},       {MUIC_Aboutmui, MakeAboutmui},
+    {MUIC_Group, MakeGroup},             {MUIC_Text, MakeText},           {MUIC_BetterString, MakeString},
+    {MUIC_NList, MakeNList},             {MUIC_NListview, MakeNListview}, {MUIC_Menustrip, MakeMenustrip},
+    {MUIC_Menu, MakeMenu},               {MUIC_Menuitem, MakeMenuitem},
+};
+
+std::unordered_set<Object *> LiveSet;
+std::set<std::string> FailingClasses;
+std::vector<Object *> Graveyard; // disposed while a notification ran
+int FiringDepth = 0;
+
+void Bury(Object *object)
+{
+    if (FiringDepth > 0)
+        Graveyard.push_back(object);
+    else
+        delete object;
+}
+
+// `object` is already out of its parent. Children go first, as the view expects.
+void DisposeTree(Object *object)
+{
+    std::vector<Object *> owned;
+    object->Owned(owned);
+    for (Object *child : owned) {
+        child->family.parent = nullptr;
+        DisposeTree(child);
+    }
+    object->family.children.clear();
+    Input_Forget(object);
+    if (object->reported)
+        CurrentView()->Disposed(object);
+    LiveSet.erase(object);
+    object->disposed = true;
+    Bury(object);
+}
+
+} // namespace
+
+bool IsLive(Object *object) { return object && LiveSet.count(object) != 0; }
+
+void RegisterLive(Object *object) { LiveSet.insert(object); }
+
+std::vector<Object *> LiveRoots()
+{
+    std::vector<Object *> roots;
+    for (Object *object : LiveSet)
+        if (!object->family.parent)
+            roots.push_back(object);
+    return roots;
+}
+
+void EnterFiring() { ++FiringDepth; }
+
+void LeaveFiring()
+{
+    if (--FiringDepth > 0)
+        return;
+    std::vector<Object *> dead;
+    dead.swap(Graveyard);
+    for (Object *object : dead)
+        delete object;
+}
+
+const struct TagItem *NextTag(const struct TagItem *&cursor)
+{
+    while (cursor) {
+        const struct TagItem *item = cursor;
+        switch (item->ti_Tag) {
+        case TAG_DONE:
+            cursor = nullptr;
+            return nullptr;
+        case TAG_IGNORE:
+            ++cursor;
+            break;
+        case TAG_MORE:
+            cursor = reinterpret_cast<const struct TagItem *>(item->ti_Data);
+            break;
+        case TAG_SKIP:
+            cursor += 1 + item->ti_Data;
+            break;
+        default:
+            ++cursor;
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+Object *NewObject(CONST_STRPTR className, const struct TagItem *tags)
+{
+    if (!className)
+        return nullptr;
+    ObjectMaker make = nullptr;
+    for (const ClassEntry &entry : Classes)
+        if (std::strcmp(entry.name, className) == 0)
+            make = entry.make;
+    if (!make)
+        return nullptr;
+    Object *object = make();
+    EnterFiring();
+    for (const struct TagItem *cursor = tags, *tag; (tag = NextTag(cursor));) {
+        IPTR value = tag->ti_Data;
+        object->Set(static_cast<ULONG>(tag->ti_Tag), value, true);
+    }
+    bool ok = object->Finish() && FailingClasses.count(className) == 0;
+    if (!ok) {
+        // Nothing is left behind: the children it took go with it.
+        if (object->family.parent)
+            object->family.parent->Detach(object);
+        DisposeTree(object);
+        object = nullptr;
+    } else {
+        object->reported = true;
+        CurrentView()->Created(object);
+    }
+    LeaveFiring();
+    return object;
+}
+
+void ResetObjects()
+{
+    // Bounded: every pass disposes at least one root, and roots only get fewer.
+    for (std::vector<Object *> roots = LiveRoots(); !roots.empty(); roots = LiveRoots())
+        for (Object *root : roots)
+            if (IsLive(root))
+                MUI_DisposeObject(root);
+    FailingClasses.clear();
+}
+
+} // namespace platform
+
+using namespace platform;
+
+struct Object *MUI_NewObjectA(CONST_STRPTR className, const struct TagItem *tags)
+{
+    return NewObject(className, tags);
+}
+
+void MUI_DisposeObject(struct Object *object)
+{
+    // Unknown or already disposed objects are ignored rather than freed twice.
+    if (!IsLive(object))
+        return;
+    EnterFiring();
+    Object *window = WindowOf(object);
+    if (window && window != object)
+        Window_Forget(window, object);
+    // Disposing a child still inside its parent is the caller's slip: detach it first.
+    if (object->family.parent)
+        object->family.parent->Detach(object);
+    DisposeTree(object);
+    LeaveFiring();
+}
+
+IPTR DoMethodA(struct Object *object, Msg message)
+{
+    if (!IsLive(object) || !message)
+        return 0;
+    EnterFiring();
+    IPTR result = object->Dispatch(message);
+    LeaveFiring();
+    return result;
+}
+
+ULONG GetAttr(ULONG attribute, struct Object *object, IPTR *storage)
+{
+    if (!IsLive(object))
+        return FALSE;
+    IPTR value = 0;
+    if (!object->Get(attribute, &value))
+        return FALSE;
+    if (storage)
+        *storage = value;
+    return TRUE;
+}
+
+ULONG SetAttrsA(struct Object *object, const struct TagItem *tags)
+{
+    if (!IsLive(object))
+        return 0;
+    ULONG taken = 0;
+    EnterFiring();
+    for (const struct TagItem *cursor = tags, *tag; (tag = NextTag(cursor)) && !object->disposed;)
+        if (SetOne(object, static_cast<ULONG>(tag->ti_Tag), tag->ti_Data, true))
+            ++taken;
+    LeaveFiring();
+    return taken;
+}
+
+CONST_STRPTR Platform_ClassName(struct Object *object) { return IsLive(object) ? object->ClassName() : nullptr; }
+
+struct Object *Platform_Parent(struct Object *object) { return IsLive(object) ? object->family.parent : nullptr; }
+
+LONG Platform_ChildCount(struct Object *object)
+{
+    return IsLive(object) ? static_cast<LONG>(object->family.children.size()) : 0;
+}
+
+struct Object *Platform_Child(struct Object *object, LONG index)
+{
+    if (!IsLive(object) || index < 0 || static_cast<size_t>(index) >= object->family.children.size())
+        return nullptr;
+    return object->family.children[index];
+}
+
+LONG Platform_NotifyCount(struct Object *object)
+{
+    if (!IsLive(object))
+        return 0;
+    LONG count = 0;
+    for (const NotifyNode &node : object->notify.nodes)
+        if (!node.removed)
+            ++count;
+    return count;
+}
+
+LONG Platform_LiveObjects(void) { return static_cast<LONG>(LiveSet.size()); }
+
+void Platform_FailClass(CONST_STRPTR className, BOOL fail)
+{
+    if (!className)
+        return;
+    if (fail)
+        FailingClasses.insert(className);
+    else
+        FailingClasses.erase(className);
+}

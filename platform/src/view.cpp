@@ -1,0 +1,88 @@
+// The view the object model talks to. The headless view (the default, and the
+// one SetView(nullptr) restores) records each call; its Wait returns at once
+// while input is queued, asks the test's idle handler otherwise, and aborts
+// with one line on stderr when still nothing waits, so a test that forgot to
+// feed input fails instead of hanging. BringUpView runs the registered factory.
+#include "layer.h"
+#include "recording_view.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+HeadlessRecord Record;
+
+void Note(ViewCall call, struct Object *object, ULONG attribute = 0, IPTR value = 0,
+          ListChange change = ListChange::Redraw, LONG position = 0, LONG count = 0)
+{
+    Record.counts[static_cast<int>(call)]++;
+    if (Record.events.size() >= HeadlessLogMax) {
+        Record.dropped++;
+        return;
+    }
+    Record.events.push_back({call, object, attribute, value, change, position, count});
+}
+
+class HeadlessView : public View {
+public:
+    void Created(struct Object *object) override { Note(ViewCall::Created, object); }
+    void Changed(struct Object *object, ULONG attribute, IPTR value) override
+    {
+        Note(ViewCall::Changed, object, attribute, value);
+    }
+    void ListChanged(struct Object *list, ListChange change, LONG position, LONG count) override
+    {
+        Note(ViewCall::ListChanged, list, 0, 0, change, position, count);
+    }
+    void Disposed(struct Object *object) override { Note(ViewCall::Disposed, object); }
+    ULONG Wait(ULONG mask) override
+    {
+        Note(ViewCall::Wait, nullptr, 0, mask);
+        if (!InputPending())
+            Input_RunIdleHandler();
+        if (InputPending() && (mask & InputSignal))
+            return InputSignal;
+        std::fprintf(stderr, "Wait(0x%lx): no input is queued and none can arrive headless\n",
+                     static_cast<unsigned long>(mask));
+        std::abort();
+    }
+    LONG Request(struct Object *, struct Object *, CONST_STRPTR, CONST_STRPTR, CONST_STRPTR) override
+    {
+        Note(ViewCall::Request, nullptr);
+        LONG answer = 0;
+        Input_PopRequesterAnswer(&answer);
+        return answer;
+    }
+    void Beep() override { Note(ViewCall::Beep, nullptr); }
+    void OpenConfigWindow(struct Object *app) override { Note(ViewCall::OpenConfigWindow, app); }
+};
+
+HeadlessView Headless;
+View *Current = &Headless;
+ViewFactory Factory = nullptr;
+
+} // namespace
+
+void SetView(View *view) { Current = view ? view : &Headless; }
+View *CurrentView() { return Current; }
+void SetViewFactory(ViewFactory factory) { Factory = factory; }
+
+bool BringUpView()
+{
+    if (!Factory || Current != &Headless)
+        return true;
+    View *view = Factory();
+    if (!view)
+        return false;
+    SetView(view);
+    return true;
+}
+
+const HeadlessRecord &HeadlessLog() { return Record; }
+void ClearHeadlessLog() { Record = HeadlessRecord(); }
+size_t HeadlessCount(ViewCall call) { return Record.counts[static_cast<int>(call)]; }
+void ResetHeadless() { ClearHeadlessLog(); }
+
+} // namespace platform
