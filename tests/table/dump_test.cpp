@@ -9,16 +9,16 @@
 
 namespace {
 
-struct Run {
+struct ToolRun {
     int status;
     std::string out;
 };
 
-Run Tabledump(const std::string &arguments)
+ToolRun RunTabledump(const std::string &arguments)
 {
     std::string command = std::string(TABLEDUMP) + " " + arguments + " 2>/dev/null";
     FILE *pipe = popen(command.c_str(), "r");
-    Run run{-1, ""};
+    ToolRun run{-1, ""};
     if (pipe == nullptr)
         return run;
     char chunk[4096];
@@ -71,7 +71,7 @@ std::string WithPath(std::string json, const std::string &path)
 TEST_P(Dump, PrintsTheTableAsJson)
 {
     std::string path = WriteFile("t.csv", GetParam().input);
-    Run run = Tabledump(path);
+    ToolRun run = RunTabledump(path);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, WithPath(GetParam().json, path));
 }
@@ -83,7 +83,7 @@ using Tabledump = TableTest;
 
 TEST_F(Tabledump, FailedLoadPrintsTheEmptyTable)
 {
-    Run run = Tabledump(home + "/missing.csv");
+    ToolRun run = RunTabledump(home + "/missing.csv");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, R"({"loadError":2,"windowTitle":"Tickerlens - No file loaded","rows":0,"columns":0,)"
                        R"("textLength":0,"missingCell":0,"titleRow":0,"listFormat":"","cells":[],"title":null,)"
@@ -94,7 +94,7 @@ TEST_F(Tabledump, FailedLoadPrintsTheEmptyTable)
 TEST_F(Tabledump, SummaryLeavesOutCellsTitleAndEntries)
 {
     std::string path = WriteFile("t.csv", "a,b\nd\n");
-    Run run = Tabledump("--summary " + path);
+    ToolRun run = RunTabledump("--summary " + path);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, WithPath(R"({"loadError":0,"windowTitle":"Tickerlens - FILE","rows":2,"columns":2,)"
                                 R"("textLength":6,"missingCell":7,"titleRow":1,"listFormat":"BAR,BAR,"})",
@@ -104,7 +104,7 @@ TEST_F(Tabledump, SummaryLeavesOutCellsTitleAndEntries)
 TEST_F(Tabledump, WrongCommandLineExitsTwo)
 {
     for (const char *arguments : {"", "--summary", "--bogus x", "a b", "--summary a b"}) {
-        Run run = Tabledump(arguments);
+        ToolRun run = RunTabledump(arguments);
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_EQ(run.out, "") << arguments;
     }

@@ -40,20 +40,21 @@ TEST(Hooks, GatePassesHookObjectAndMessageInOrder)
     }
 }
 
+void CheckUntouchedAndExit()
+{
+    CONST_STRPTR slots[3] = {ProgramName, "one", "two"};
+    CallHookPkt(&DisplayRowHook, slots, nullptr);
+    bool untouched = slots[0] == ProgramName && strcmp(slots[1], "one") == 0 && strcmp(slots[2], "two") == 0;
+    bool initial = TableInfo.rows == 0 && TableInfo.columns == 0 && TableInfo.titleRow == 0 &&
+                   strcmp(TableInfo.text, "No File Loaded\n") == 0 && SortColumn == 0;
+    exit(untouched && initial ? 0 : 1);
+}
+
 // A process of its own, so that no earlier test has loaded a table.
 TEST(Hooks, TitleRequestBeforeAnyTableLeavesTheSlots)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            CONST_STRPTR slots[3] = {ProgramName, "one", "two"};
-            CallHookPkt(&DisplayRowHook, slots, nullptr);
-            bool untouched = slots[0] == ProgramName && strcmp(slots[1], "one") == 0 && strcmp(slots[2], "two") == 0;
-            bool initial = TableInfo.rows == 0 && TableInfo.columns == 0 && TableInfo.titleRow == 0 &&
-                           strcmp(TableInfo.text, "No File Loaded\n") == 0 && SortColumn == 0;
-            exit(untouched && initial ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(CheckUntouchedAndExit(), ::testing::ExitedWithCode(0), "");
 }
 
 using HookTable = TableTest;

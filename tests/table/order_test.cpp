@@ -12,6 +12,24 @@
 
 namespace {
 
+std::vector<std::string> HookFaults;
+
+// QuoteList's display hook for these tests: DisplayRow itself, then a look at
+// every slot it may have filled.
+IPTR CheckedDisplayRow(struct Hook *, APTR object, APTR message)
+{
+    CONST_STRPTR *slots = static_cast<CONST_STRPTR *>(object);
+    CONST_STRPTR request = slots[0];
+    CallHookPkt(&DisplayRowHook, object, message);
+    for (LONG j = 0; j < TableInfo.columns; ++j)
+        if (slots[j] != nullptr && !(j == 0 && slots[j] == request) && !PointsIntoTable(slots[j]))
+            HookFaults.push_back("column " + std::to_string(j) + " outside the text");
+    return 0;
+}
+
+struct Hook CheckedHook = {{nullptr, nullptr}, reinterpret_cast<HOOKFUNC>(const_cast<struct EmulLibEntry *>(&HookGate)),
+                           CheckedDisplayRow, nullptr};
+
 class DrawingView : public platform::View {
 public:
     std::vector<std::string> events;
@@ -58,18 +76,14 @@ public:
         DrawAll();
     }
 
-    // One row as drawn; every text must lie in the loaded text or be ours.
+    // One row as the list draws it now.
     std::vector<std::string> Row(LONG position)
     {
         CONST_STRPTR slots[16] = {};
         LONG count = NList_DisplayRow(QuoteList, position, slots, 16);
         std::vector<std::string> texts;
-        for (LONG j = 0; j < count && j < 16; ++j) {
-            if (slots[j] != nullptr && !PointsIntoTable(slots[j]))
-                faults.push_back("text outside the table at position " + std::to_string(position));
-            else
-                texts.push_back(slots[j] != nullptr ? slots[j] : "");
-        }
+        for (LONG j = 0; j < count && j < 16; ++j)
+            texts.push_back(slots[j] != nullptr ? slots[j] : "");
         return texts;
     }
 
@@ -86,6 +100,8 @@ protected:
     void SetUp() override
     {
         TableTest::SetUp();
+        HookFaults.clear();
+        SetAttrs(QuoteList, MUIA_NList_DisplayHook, &CheckedHook, TAG_DONE);
         platform::SetView(&view);
     }
     void TearDown() override
@@ -102,6 +118,7 @@ TEST_F(Order, RefillStepsComeInOrder)
     EXPECT_EQ(view.events, (std::vector<std::string>{"title", "disable", "clear", "format", "insert 2", "insert 3",
                                                      "enable"}));
     EXPECT_EQ(view.faults, std::vector<std::string>{});
+    EXPECT_EQ(HookFaults, std::vector<std::string>{});
 }
 
 TEST_F(Order, TitleAndEntriesAreCompleteWhenDrawn)
@@ -109,6 +126,7 @@ TEST_F(Order, TitleAndEntriesAreCompleteWhenDrawn)
     Show("x,y,z\n1,2\n3,4,5\n");
     Show("a,b\n\"q,\nr\",s\nt\n", "second.csv");
     EXPECT_EQ(view.faults, std::vector<std::string>{});
+    EXPECT_EQ(HookFaults, std::vector<std::string>{});
     ASSERT_EQ(view.titles.size(), 2u);
     EXPECT_EQ(view.titles[0], (std::vector<std::string>{"x", "y", "z"}));
     EXPECT_EQ(view.titles[1], (std::vector<std::string>{"a", "b"}));
@@ -131,6 +149,7 @@ TEST_F(Order, NoRowAndFailedLoad)
     ShowTable((home + "/missing.csv").c_str());
     EXPECT_EQ(view.events, std::vector<std::string>{});
     EXPECT_EQ(view.faults, std::vector<std::string>{});
+    EXPECT_EQ(HookFaults, std::vector<std::string>{});
 }
 
 } // namespace

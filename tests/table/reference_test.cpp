@@ -5,6 +5,8 @@
 // Start at Reference.
 #include "table_fixture.h"
 
+#include <ui/ui.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,7 +22,7 @@ struct Expected {
 
 // The two passes as the rules state them, one byte at a time; row ends are
 // kept in a list of their own so that a byte 1 of the file stays text.
-Expected Reference(const std::string &file)
+Expected ByTheRules(const std::string &file)
 {
     Expected e;
     e.text = file.substr(0, file.find('\0'));
@@ -87,7 +89,7 @@ TEST_P(Reference, ScannerMatchesTheByteByByteRules)
     std::uniform_int_distribution<size_t> length(0, 700);
     for (int round = 0; round < 300; ++round) {
         std::string file = RandomText(random, round < 130 ? static_cast<size_t>(round) : length(random));
-        Expected e = Reference(file);
+        Expected e = ByTheRules(file);
         Show(file);
         SCOPED_TRACE(::testing::PrintToString(file));
         ASSERT_EQ(TableInfo.textLength, static_cast<LONG>(e.text.size()));
@@ -109,7 +111,7 @@ TEST_F(TableTest, SeedFilesMatchTheByteByByteRules)
     for (const auto &entry : std::filesystem::directory_iterator(TABLE_CORPUS)) {
         std::ifstream in(entry.path(), std::ios::binary);
         std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        Expected e = Reference(file);
+        Expected e = ByTheRules(file);
         ShowTable(entry.path().c_str());
         SCOPED_TRACE(entry.path().filename().string());
         EXPECT_EQ(TableInfo.rows, e.rows);
