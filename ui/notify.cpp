@@ -71,6 +71,8 @@ static void InstallNotifications(void)
 
     // The entry view: call hooks with selectors of their own, so they run at
     // once inside the toolkit's processing like the list's cursor moves do.
+    // Return and double clicks set DoubleClick; Escape, the list's control
+    // character, works the list as a press and release.
     NotifyHook(QuoteList, MUIA_NList_DoubleClick, MUIV_EveryTime, DISPATCH_TOGGLE_ENTRY);
     NotifyHook(QuoteList, MUIA_Pressed, FALSE, DISPATCH_HIDE_ENTRY);
 

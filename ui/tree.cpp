@@ -14,6 +14,7 @@
 
 #include "app/app.h"
 
+#define ESCAPE_KEY 27
 #define MAKE_ID(a, b, c, d) ((ULONG)(a) << 24 | (ULONG)(b) << 16 | (ULONG)(c) << 8 | (ULONG)(d))
 
 static const struct NewMenu MainMenu[] = {
@@ -101,10 +102,12 @@ static struct Object *NewMainWindow(void)
 
     struct Object *inputGroup = MUI_NewObject(MUIC_Group, Child, symbolsRow, Child, tagsRow);
 
+    // Escape, as the list's control character, hides the entry view (notify.cpp).
     QuoteList = MUI_NewObject(MUIC_NList,
                               MUIA_NList_Title, ProgramName,
                               MUIA_NList_CompareHook, &CompareRowsHook,
-                              MUIA_NList_DisplayHook, &DisplayRowHook);
+                              MUIA_NList_DisplayHook, &DisplayRowHook,
+                              MUIA_ControlChar, ESCAPE_KEY);
     QuoteListview = MUI_NewObject(MUIC_NListview,
                                   MUIA_Frame, MUIV_Frame_InputList,
                                   MUIA_Background, MUII_ListBack,
