@@ -1,0 +1,291 @@
+// The list as the table viewer uses it: entries stored unchanged, the column
+// count of a format, the display hook's request in slot 0 of a cleared column
+// array, the compare hook's argument order, the active entry's notifications,
+// and which changes draw rows (a disabled list draws nothing on insert).
+#include "fixture.h"
+#include "recording_view.h"
+
+#include <string>
+#include <vector>
+
+using namespace fixture;
+
+namespace {
+
+const char ListTitle[] = "Tickerlens";
+
+// What the display hook saw each time: slot 0, the message, and the rest of the array.
+struct Seen {
+    std::vector<IPTR> request;
+    std::vector<IPTR> message;
+    std::vector<bool> restWasClear;
+    LONG columns = 2;
+    std::vector<std::string> texts; // one per column, built per request
+};
+
+IPTR DisplayProbe(struct Hook *hook, APTR object, APTR message)
+{
+    Seen *seen = static_cast<Seen *>(hook->h_Data);
+    const char **slots = static_cast<const char **>(object);
+    seen->request.push_back(reinterpret_cast<IPTR>(slots[0]));
+    seen->message.push_back(reinterpret_cast<IPTR>(message));
+    bool clear = true;
+    for (LONG i = 1; i <= seen->columns; ++i) // the extra slot after the columns too
+        clear = clear && slots[i] == nullptr;
+    seen->restWasClear.push_back(clear);
+    bool title = slots[0] == ListTitle;
+    IPTR entry = reinterpret_cast<IPTR>(slots[0]);
+    seen->texts.resize(seen->columns);
+    for (LONG i = 0; i < seen->columns; ++i) {
+        seen->texts[i] = (title ? "t" : std::to_string(entry)) + ":" + std::to_string(i);
+        slots[i] = seen->texts[i].c_str();
+    }
+    return 0;
+}
+
+class List : public PlatformTest {
+protected:
+    void SetUp() override
+    {
+        PlatformTest::SetUp();
+        display = MakeHook(DisplayProbe, &seen);
+        list = MUI_NewObject(MUIC_NList, MUIA_NList_Title, ListTitle, MUIA_NList_DisplayHook, &display,
+                             MUIA_NList_Format, "BAR,BAR,");
+        view = MUI_NewObject(MUIC_NListview, MUIA_NListview_NList, list);
+    }
+    void TearDown() override
+    {
+        MUI_DisposeObject(view);
+        PlatformTest::TearDown();
+    }
+    void Insert(IPTR entry, LONG position = MUIV_NList_Insert_Bottom)
+    {
+        DoMethod(list, MUIM_NList_InsertSingle, entry, position);
+    }
+    std::vector<IPTR> Entries()
+    {
+        std::vector<IPTR> all;
+        for (LONG i = 0; i < GetLong(list, MUIA_NList_Entries); ++i) {
+            APTR entry = nullptr;
+            DoMethod(list, MUIM_NList_GetEntry, i, &entry);
+            all.push_back(reinterpret_cast<IPTR>(entry));
+        }
+        return all;
+    }
+    Seen seen;
+    struct Hook display;
+    struct Object *list, *view;
+};
+
+TEST_F(List, EntriesAreStoredUnchanged)
+{
+    const IPTR words[] = {2, 3, static_cast<IPTR>(-1), static_cast<IPTR>(static_cast<SIPTR>(INT32_MIN)),
+                          0xFFFFFFFFu, 0x123456789ABCDEF0ULL, reinterpret_cast<IPTR>(ListTitle)};
+    for (IPTR w : words)
+        Insert(w);
+    Insert(0); // a null entry is not stored
+    EXPECT_EQ(Entries(), std::vector<IPTR>(std::begin(words), std::end(words)));
+    APTR entry = reinterpret_cast<APTR>(1);
+    EXPECT_EQ(DoMethod(list, MUIM_NList_GetEntry, 99, &entry), 0u);
+    EXPECT_EQ(entry, nullptr) << "out of range gives null";
+}
+
+TEST_F(List, InsertPositions)
+{
+    Insert(10);
+    Insert(11);
+    Insert(12, MUIV_NList_Insert_Top);
+    Insert(13, 1);
+    Insert(14, 99); // past the end: at the bottom
+    EXPECT_EQ(Entries(), (std::vector<IPTR>{12, 13, 10, 11, 14}));
+}
+
+TEST_F(List, FormatGivesOneColumnPerItem)
+{
+    const struct {
+        const char *format;
+        LONG columns;
+    } cases[] = {{"", 1}, {"BAR", 1}, {"BAR,", 1}, {"BAR,BAR,", 2}, {"BAR,BAR", 2}, {"a,,b", 3}, {",", 1}, {",,", 2}};
+    for (const auto &c : cases) {
+        SetAttrs(list, MUIA_NList_Format, c.format);
+        EXPECT_EQ(GetLong(list, MUIA_NList_Columns), c.columns) << '"' << c.format << '"';
+    }
+    std::string wide;
+    for (int i = 0; i < 300; ++i)
+        wide += "BAR,";
+    SetAttrs(list, MUIA_NList_Format, wide.c_str());
+    EXPECT_EQ(GetLong(list, MUIA_NList_Columns), 300) << "any number of columns";
+    seen.columns = 300;
+    Insert(2);
+    CONST_STRPTR texts[300];
+    EXPECT_EQ(NList_DisplayRow(list, 0, texts, 300), 300);
+    EXPECT_STREQ(texts[299], "2:299");
+}
+
+TEST_F(List, FormatIsCopied)
+{
+    char format[16];
+    snprintf(format, sizeof format, "%s", "BAR,BAR,BAR,");
+    SetAttrs(list, MUIA_NList_Format, format);
+    snprintf(format, sizeof format, "%s", "BAR");
+    EXPECT_STREQ(GetText(list, MUIA_NList_Format), "BAR,BAR,BAR,");
+    EXPECT_EQ(GetLong(list, MUIA_NList_Columns), 3);
+}
+
+TEST_F(List, DisplayHookGetsTheRequestInSlotZeroOfAClearedArray)
+{
+    Insert(2);
+    Insert(3);
+    seen = Seen();
+    CONST_STRPTR texts[4] = {};
+    ASSERT_EQ(NList_DisplayRow(list, MUIV_NList_Redraw_Title, texts, 4), 2);
+    EXPECT_STREQ(texts[0], "t:0");
+    ASSERT_EQ(NList_DisplayRow(list, 1, texts, 4), 2);
+    EXPECT_STREQ(texts[1], "3:1");
+    ASSERT_EQ(NList_DisplayRow(list, 0, texts, 1), 2) << "max bounds what is copied, not the columns";
+
+    EXPECT_EQ(seen.request, (std::vector<IPTR>{reinterpret_cast<IPTR>(ListTitle), 3, 2}));
+    EXPECT_EQ(seen.message[1], 3u) << "the message is the entry";
+    EXPECT_EQ(seen.restWasClear, (std::vector<bool>{true, true, true})) << "cleared before every call";
+    EXPECT_EQ(NList_DisplayRow(list, 2, texts, 4), -1) << "no such row";
+    EXPECT_EQ(NList_DisplayRow(view, 0, texts, 4), -1) << "not a list";
+}
+
+IPTR LeavesSlotsAlone(struct Hook *, APTR, APTR) { return 0; }
+
+TEST_F(List, SlotsTheHookLeavesReadAsEmptyTexts)
+{
+    struct Hook idle = MakeHook(LeavesSlotsAlone);
+    SetAttrs(list, MUIA_NList_DisplayHook, &idle);
+    Insert(2);
+    CONST_STRPTR texts[2] = {};
+    ASSERT_EQ(NList_DisplayRow(list, 0, texts, 2), 2);
+    EXPECT_STREQ(texts[0], "") << "slot 0 still held the entry's value, which is no text";
+    EXPECT_STREQ(texts[1], "");
+    ASSERT_EQ(NList_DisplayRow(list, MUIV_NList_Redraw_Title, texts, 2), 2);
+    EXPECT_EQ(texts[0], ListTitle) << "a title request left alone shows the title";
+    SetAttrs(list, MUIA_NList_Title, nullptr);
+    EXPECT_EQ(NList_DisplayRow(list, MUIV_NList_Redraw_Title, texts, 2), -1) << "no title row";
+}
+
+struct CompareCall {
+    IPTR object, message;
+};
+
+IPTR CompareProbe(struct Hook *hook, APTR object, APTR message)
+{
+    auto *calls = static_cast<std::vector<CompareCall> *>(hook->h_Data);
+    calls->push_back({reinterpret_cast<IPTR>(object), reinterpret_cast<IPTR>(message)});
+    // Orders by value / 10, so 21 and 25 are equal and must keep their order.
+    LONG first = static_cast<LONG>(reinterpret_cast<IPTR>(message)) / 10;
+    LONG second = static_cast<LONG>(reinterpret_cast<IPTR>(object)) / 10;
+    return static_cast<IPTR>(static_cast<ULONG>(first - second)); // a 32-bit result, as a handler returns it
+}
+
+TEST_F(List, SortCallsTheCompareHookWithTheFirstEntryAsMessageAndIsStable)
+{
+    std::vector<CompareCall> calls;
+    struct Hook compare = MakeHook(CompareProbe, &calls);
+    SetAttrs(list, MUIA_NList_CompareHook, &compare);
+    for (IPTR e : {40, 21, 30, 25, 10})
+        Insert(e);
+    DoMethod(list, MUIM_NList_Sort);
+    EXPECT_EQ(Entries(), (std::vector<IPTR>{10, 21, 25, 30, 40}));
+
+    calls.clear();
+    struct Object *pair = MUI_NewObject(MUIC_NList, MUIA_NList_CompareHook, &compare);
+    DoMethod(pair, MUIM_NList_InsertSingle, 50, MUIV_NList_Insert_Bottom);
+    DoMethod(pair, MUIM_NList_InsertSingle, 20, MUIV_NList_Insert_Bottom);
+    DoMethod(pair, MUIM_NList_Sort);
+    // Asking "is 20 before 50?": 20 is the first entry, so it is the message.
+    bool sawOrder = false;
+    for (const CompareCall &c : calls)
+        sawOrder = sawOrder || (c.message == 20 && c.object == 50);
+    EXPECT_TRUE(sawOrder);
+    APTR first = nullptr;
+    DoMethod(pair, MUIM_NList_GetEntry, 0, &first);
+    EXPECT_EQ(reinterpret_cast<IPTR>(first), 20u);
+    MUI_DisposeObject(pair);
+}
+
+TEST_F(List, InsertSortedPlacesByTheCompareHook)
+{
+    std::vector<CompareCall> calls;
+    struct Hook compare = MakeHook(CompareProbe, &calls);
+    SetAttrs(list, MUIA_NList_CompareHook, &compare);
+    for (IPTR e : {30, 10, 21, 25, 40})
+        Insert(e, MUIV_NList_Insert_Sorted);
+    EXPECT_EQ(Entries(), (std::vector<IPTR>{10, 21, 25, 30, 40}));
+}
+
+IPTR HearActive(struct Hook *hook, APTR, APTR message)
+{
+    static_cast<std::vector<LONG> *>(hook->h_Data)->push_back(static_cast<LONG>(*static_cast<IPTR *>(message)));
+    return 0;
+}
+
+TEST_F(List, ActiveIsClampedAndNotifiesEveryChangeIncludingClearToOff)
+{
+    std::vector<LONG> heard;
+    struct Hook hear = MakeHook(HearActive, &heard);
+    DoMethod(list, MUIM_Notify, MUIA_NList_Active, MUIV_EveryTime, MUIV_Notify_Self, 3, MUIM_CallHook, &hear,
+             MUIV_TriggerValue);
+    for (IPTR e : {2, 3, 4})
+        Insert(e);
+    EXPECT_EQ(GetLong(list, MUIA_NList_Active), MUIV_NList_Active_Off);
+    SetAttrs(list, MUIA_NList_Active, 1);
+    SetAttrs(list, MUIA_NList_Active, 1);   // unchanged: nothing
+    SetAttrs(list, MUIA_NList_Active, 50);  // clamped to the last
+    SetAttrs(list, MUIA_NList_Active, MUIV_NList_Active_Top);
+    SetAttrs(list, MUIA_NList_Active, MUIV_NList_Active_Down);
+    Insert(9, MUIV_NList_Insert_Top);       // the active entry moves down with its row
+    DoMethod(list, MUIM_NList_Clear);
+    DoMethod(list, MUIM_NList_Clear);       // already off: nothing
+    SetAttrs(list, MUIA_NList_Active, 0);   // no entries: stays off
+    EXPECT_EQ(heard, (std::vector<LONG>{1, 2, 0, 1, 2, MUIV_NList_Active_Off}));
+    EXPECT_EQ(GetLong(list, MUIA_NList_Entries), 0);
+}
+
+TEST_F(List, ClearAndFormatDrawTheTitleInsertDrawsTheEntryWhenEnabled)
+{
+    seen = Seen();
+    DoMethod(list, MUIM_NList_Clear);
+    SetAttrs(list, MUIA_NList_Format, "BAR,BAR,");
+    Insert(2);
+    EXPECT_EQ(seen.request, (std::vector<IPTR>{reinterpret_cast<IPTR>(ListTitle), reinterpret_cast<IPTR>(ListTitle), 2}))
+        << "clear: title; format (even the same text): title; insert: the new entry";
+}
+
+TEST_F(List, DisabledListviewStopsInsertDrawingUntilEnabledAgain)
+{
+    SetAttrs(view, MUIA_Disabled, TRUE);
+    ULONG before = NList_DisplayCalls(list);
+    for (IPTR e = 2; e < 1002; ++e)
+        Insert(e);
+    EXPECT_EQ(NList_DisplayCalls(list), before) << "a disabled list draws nothing on insert";
+    seen = Seen();
+    SetAttrs(view, MUIA_Disabled, FALSE);
+    ASSERT_EQ(seen.request.size(), 21u) << "the title and the first 20 entries";
+    EXPECT_EQ(seen.request[0], reinterpret_cast<IPTR>(ListTitle));
+    EXPECT_EQ(seen.request[1], 2u);
+    EXPECT_EQ(seen.request[20], 21u);
+    SetAttrs(view, MUIA_Disabled, FALSE); // already enabled: no redraw
+    EXPECT_EQ(seen.request.size(), 21u);
+}
+
+TEST_F(List, EveryChangeIsReportedToTheView)
+{
+    platform::ClearHeadlessLog();
+    Insert(2);
+    Insert(3, MUIV_NList_Insert_Top);
+    DoMethod(list, MUIM_NList_Clear);
+    std::vector<std::pair<platform::ListChange, LONG>> changes;
+    for (const auto &event : platform::HeadlessLog().events)
+        if (event.call == platform::ViewCall::ListChanged && event.object == list)
+            changes.push_back({event.change, event.position});
+    using platform::ListChange;
+    EXPECT_EQ(changes, (std::vector<std::pair<ListChange, LONG>>{
+                           {ListChange::Inserted, 0}, {ListChange::Inserted, 0}, {ListChange::Cleared, 0}}));
+}
+
+} // namespace
