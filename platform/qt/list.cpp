@@ -175,10 +175,10 @@ ListModel::Synced ListModel::Sync()
     return result;
 }
 
-ListView::ListView(struct Object *list) : list(list), model(new ListModel(list, this))
+ListView::ListView(struct Object *list) : list(list), listModel(new ListModel(list, this))
 {
-    setModel(model);
-    setItemDelegate(new BarDelegate(model, this));
+    setModel(listModel);
+    setItemDelegate(new BarDelegate(listModel, this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -212,8 +212,8 @@ ListView::ListView(struct Object *list) : list(list), model(new ListModel(list, 
 void ListView::Sync()
 {
     updating = true;
-    ListModel::Synced synced = model->Sync();
-    horizontalHeader()->setVisible(model->HasTitle());
+    ListModel::Synced synced = listModel->Sync();
+    horizontalHeader()->setVisible(listModel->HasTitle());
     if (synced != ListModel::Synced::Nothing) {
         if (isVisible())
             FitColumns();
@@ -237,7 +237,7 @@ void ListView::ShowActive(LONG position)
         return;
     }
     echoes.clear();
-    if (model->Pending()) {
+    if (listModel->Pending()) {
         activePending = true; // the row may not be in the Qt model yet
         pendingActive = position;
         return;
@@ -249,10 +249,10 @@ void ListView::Apply(LONG position)
 {
     activePending = false;
     updating = true;
-    if (position < 0 || position >= model->rowCount()) {
+    if (position < 0 || position >= listModel->rowCount()) {
         selectionModel()->clear();
     } else if (currentIndex().row() != position) {
-        QModelIndex at = model->index(position, 0);
+        QModelIndex at = listModel->index(position, 0);
         selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         scrollTo(at);
     }
@@ -265,7 +265,7 @@ void ListView::CopyActiveRow()
     if (!current.isValid())
         return;
     QStringList cells;
-    for (const QString &cell : model->Row(current.row()))
+    for (const QString &cell : listModel->Row(current.row()))
         cells << cell;
     QApplication::clipboard()->setText(cells.join(QLatin1Char('\t')));
 }
@@ -273,24 +273,24 @@ void ListView::CopyActiveRow()
 void ListView::FitColumns()
 {
     fitPending = false;
-    int columns = model->columnCount();
+    int columns = listModel->columnCount();
     if (columns == 0)
         return;
     int rowHeight = verticalHeader()->defaultSectionSize();
     int first = rowAt(0) < 0 ? 0 : rowAt(0);
     int onScreen = viewport()->height() / (rowHeight > 0 ? rowHeight : 1) + 1;
-    int last = std::min(model->rowCount(), first + onScreen);
+    int last = std::min(listModel->rowCount(), first + onScreen);
     QFontMetrics cellMetrics(font());
     QFontMetrics titleMetrics(horizontalHeader()->font());
     const int padding = 14;
     const int widest = 480; // one long cell must not push the others off screen
     std::vector<int> widths(size_t(columns), 24);
     for (int c = 0; c < columns; c++) {
-        QString title = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        QString title = listModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
         widths[size_t(c)] = std::max(widths[size_t(c)], titleMetrics.horizontalAdvance(title) + padding);
     }
     for (int r = first; r < last; r++) {
-        const std::vector<QString> &cells = model->Row(r);
+        const std::vector<QString> &cells = listModel->Row(r);
         for (int c = 0; c < columns && size_t(c) < cells.size(); c++)
             widths[size_t(c)] = std::max(widths[size_t(c)], cellMetrics.horizontalAdvance(cells[size_t(c)]) + padding);
     }

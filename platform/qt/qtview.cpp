@@ -8,12 +8,15 @@
 
 #include <platform/input.h>
 
+#include "layer.h"
+
 #include <mui/BetterString_mcc.h>
 #include <mui/NList_mcc.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QTimer>
 
 namespace platform::qt {
 
@@ -97,7 +100,7 @@ void QtView::Changed(struct Object *object, ULONG attribute, IPTR value)
         if (widget && peer->kind != PeerKind::Window)
             widget->setEnabled(!value);
         if (!value && peer->kind == PeerKind::Listview)
-            SyncLists(); // the refill is done: show it in one go
+            ScheduleSync(); // the refill is done: show it in one go once the program lets go
         return;
     case MUIA_ShowMe:
         // A widget still waiting for its group must not become a window of its own.
@@ -186,6 +189,19 @@ void QtView::SyncLists()
     }
 }
 
+void QtView::ScheduleSync()
+{
+    if (syncScheduled)
+        return;
+    syncScheduled = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        if (QtView *view = CurrentQtView()) {
+            view->syncScheduled = false;
+            view->SyncLists();
+        }
+    });
+}
+
 void QtView::Disposed(struct Object *object)
 {
     auto found = peers.find(object);
@@ -212,9 +228,10 @@ void QtView::Disposed(struct Object *object)
 ULONG QtView::Wait(ULONG mask)
 {
     SyncLists();
+    // No signal but the application's can arrive here: the program adds none of its own.
     while (!InputPending())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return mask;
+    return mask & InputSignal;
 }
 
 LONG QtView::Request(struct Object *, struct Object *window, CONST_STRPTR title, CONST_STRPTR gadgets,

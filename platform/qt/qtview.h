@@ -53,6 +53,7 @@ public:
     struct Object *ObjectOf(const QWidget *widget) const;
     // Brings every list with pending changes up to date (also done before each wait).
     void SyncLists();
+    void ScheduleSync(); // SyncLists when control is back in the event loop
     // The user typed into a field: remember the text so the model's setting it back is not echoed.
     void NoteTyped(struct Object *field, const QString &text);
     QString BaseName() const { return baseName; }
@@ -66,6 +67,7 @@ private:
     std::unordered_map<struct Object *, Peer> peers;
     std::unordered_map<const QWidget *, struct Object *> owners;
     QString baseName = QStringLiteral("Application");
+    bool syncScheduled = false;
 };
 
 QtView *CurrentQtView(); // null while another view is in use

@@ -109,7 +109,7 @@ class ListView : public QTableView {
 public:
     explicit ListView(struct Object *list);
     struct Object *list;
-    ListModel *Model() const { return model; }
+    ListModel *Model() const { return listModel; }
     // Brings the view up to date with the object model (rows, then the active entry).
     void Sync();
     // The model's active entry: shown without reporting it back.
@@ -126,7 +126,7 @@ protected:
 
 private:
     void Apply(LONG position);
-    ListModel *model;
+    ListModel *listModel;
     bool updating = false;
     bool fitPending = true;
     bool activePending = false;

@@ -1,0 +1,294 @@
+// The user's input through real widgets: clicks and keys on buttons, the menu,
+// the Tab order of both windows, typing into fields, the close button, and
+// the object model's state (disabled, hidden, short help) shown on widgets.
+#include "tree.h"
+
+#include "widgets.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTest>
+
+namespace {
+
+struct ButtonCase {
+    const char *name;
+    struct Object *Tree::*button;
+    char key;
+    LONG id;
+};
+
+const ButtonCase ButtonCases[] = {
+    {"ClearSymbols", &Tree::clearSymbols, 's', ID_CLEAR_SYMBOLS},
+    {"ClearTags", &Tree::clearTags, 't', ID_CLEAR_TAGS},
+    {"GetQuote", &Tree::getQuote, 'g', ID_GET},
+};
+
+class QtButtons : public QtTest, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(QtButtons, ClickReturnsItsIdentifier)
+{
+    OpenMain();
+    const ButtonCase &c = GetParam();
+    QWidget *button = W(tree.*c.button);
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(NextId(), c.id) << c.name;
+    EXPECT_EQ(NextId(), 0) << c.name << ": one click, one identifier";
+}
+
+TEST_P(QtButtons, ReleaseAwayFromTheButtonDoesNothing)
+{
+    OpenMain();
+    const ButtonCase &c = GetParam();
+    QWidget *button = W(tree.*c.button);
+    ASSERT_NE(button, nullptr);
+    QTest::mousePress(button, Qt::LeftButton);
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(-20, -20));
+    EXPECT_EQ(NextId(), 0) << c.name;
+}
+
+TEST_P(QtButtons, ControlKeyWorksWhileNoFieldIsActive)
+{
+    OpenMain();
+    const ButtonCase &c = GetParam();
+    EXPECT_EQ(dynamic_cast<QLineEdit *>(MainWindowWidget()->focusWidget()), nullptr) << "a field is active at open";
+    QTest::keyClick(KeyTarget(tree.mainWindow), c.key);
+    EXPECT_EQ(NextId(), c.id) << c.name << " key " << c.key;
+}
+
+TEST_P(QtButtons, ControlKeyTypesIntoAnActiveField)
+{
+    OpenMain();
+    const ButtonCase &c = GetParam();
+    Input_Activate(tree.symbolField);
+    Input_Flush();
+    Settle();
+    QTest::keyClick(KeyTarget(tree.mainWindow), c.key);
+    EXPECT_EQ(NextId(), 0) << c.name;
+    IPTR text = 0;
+    GetAttr(MUIA_String_Contents, tree.symbolField, &text);
+    EXPECT_STREQ(reinterpret_cast<const char *>(text), std::string(1, c.key).c_str()) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyButtons, QtButtons, ::testing::ValuesIn(ButtonCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(QtTest, ButtonShowsItsTextWithTheKeyUnderlined)
+{
+    auto *button = dynamic_cast<platform::qt::KeyButton *>(W(tree.getQuote));
+    ASSERT_NE(button, nullptr);
+    // The label is drawn with a mnemonic mark, never as a Qt shortcut of its own.
+    EXPECT_TRUE(button->text().isEmpty());
+    EXPECT_GT(button->sizeHint().width(), button->fontMetrics().horizontalAdvance(QStringLiteral("Get Quote!")));
+    auto *save = dynamic_cast<platform::qt::KeyButton *>(W(tree.save));
+    ASSERT_NE(save, nullptr);
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(NextId(), ID_SAVE);
+}
+
+struct MenuCase {
+    const char *name;
+    const char *label;
+    Qt::Key key; // Ctrl+key, or 0 for none
+    LONG id;
+};
+
+const MenuCase MenuCases[] = {
+    {"Exchanges", "Stock Exchange Help", Qt::Key_L, ID_EXCHANGES},
+    {"Tags", "Yahoo Tag Help", Qt::Key_P, ID_TAGS},
+    {"About", "About...", Qt::Key_Question, ID_ABOUT},
+    {"Quit", "Quit", Qt::Key_Q, ID_QUIT},
+    {"Preferences", "Preferences...", Qt::Key(0), ID_PREFS},
+};
+
+class QtMenu : public QtTest, public ::testing::WithParamInterface<MenuCase> {
+protected:
+    QAction *Find(const QString &label)
+    {
+        auto *window = dynamic_cast<QMainWindow *>(MainWindowWidget());
+        for (QAction *menu : window->menuBar()->actions())
+            for (QAction *item : menu->menu()->actions())
+                if (item->text().section(QLatin1Char('\t'), 0, 0) == label)
+                    return item;
+        return nullptr;
+    }
+};
+
+class QtMenuKeys : public QtMenu {};
+
+TEST_P(QtMenu, ChoosingTheItemReturnsItsUserData)
+{
+    OpenMain();
+    const MenuCase &c = GetParam();
+    QAction *item = Find(QString::fromUtf8(c.label));
+    ASSERT_NE(item, nullptr) << c.name;
+    item->trigger();
+    EXPECT_EQ(NextId(), c.id) << c.name;
+}
+
+TEST_P(QtMenuKeys, CommandKeyWithCtrlReturnsItsUserData)
+{
+    const MenuCase &c = GetParam();
+    OpenMain();
+    QAction *item = Find(QString::fromUtf8(c.label));
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->text().endsWith(QStringLiteral("\tCtrl+") + QKeySequence(c.key).toString())) << c.name;
+    for (bool inField : {false, true}) {
+        if (inField) {
+            Input_Activate(tree.tagField);
+            Input_Flush();
+            Settle();
+        }
+        QTest::keyClick(KeyTarget(tree.mainWindow), c.key, Qt::ControlModifier);
+        EXPECT_EQ(NextId(), c.id) << c.name << (inField ? " in a field" : " with no field active");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MainMenu, QtMenu, ::testing::ValuesIn(MenuCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Only the items that have a command key.
+const MenuCase KeyedMenuCases[] = {MenuCases[0], MenuCases[1], MenuCases[2], MenuCases[3]};
+INSTANTIATE_TEST_SUITE_P(MainMenu, QtMenuKeys, ::testing::ValuesIn(KeyedMenuCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(QtTest, MenuBarFollowsTheTableWithBars)
+{
+    auto *window = dynamic_cast<QMainWindow *>(MainWindowWidget());
+    ASSERT_NE(window, nullptr);
+    QList<QAction *> menus = window->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(menus[0]->text(), QStringLiteral("Project"));
+    EXPECT_EQ(menus[1]->text(), QStringLiteral("Settings"));
+    QStringList shape;
+    for (QAction *item : menus[0]->menu()->actions())
+        shape << (item->isSeparator() ? QStringLiteral("--") : item->text().section(QLatin1Char('\t'), 0, 0));
+    EXPECT_EQ(shape.join(QLatin1Char('|')),
+              QStringLiteral("Stock Exchange Help|Yahoo Tag Help|--|About...|--|Quit"));
+    EXPECT_EQ(W(tree.settingsWindow) ? dynamic_cast<QMainWindow *>(W(tree.settingsWindow))->menuBar()->actions().size()
+                                     : -1,
+              0);
+}
+
+TEST_F(QtTest, TabFollowsTheMainWindowsCycleChain)
+{
+    OpenMain();
+    QWidget *window = MainWindowWidget();
+    EXPECT_EQ(window->focusWidget() == W(tree.symbolField), false) << "no field is active when the window opens";
+    struct Object *expected[] = {tree.symbolField, tree.tagField, tree.getQuoteGroup, tree.symbolField};
+    const char *names[] = {"SymbolField", "TagField", "group around Get Quote!", "SymbolField again"};
+    for (int i = 0; i < 4; i++) {
+        QTest::keyClick(KeyTarget(tree.mainWindow), Qt::Key_Tab);
+        Input_Flush();
+        Settle();
+        EXPECT_EQ(window->focusWidget(), W(expected[i])) << "Tab " << i + 1 << " should reach " << names[i];
+    }
+    QTest::keyClick(KeyTarget(tree.mainWindow), Qt::Key_Backtab, Qt::ShiftModifier);
+    Input_Flush();
+    Settle();
+    EXPECT_EQ(window->focusWidget(), W(tree.getQuoteGroup)) << "Shift+Tab goes back";
+}
+
+TEST_F(QtTest, KeysWorkTheButtonInTheActiveGroup)
+{
+    OpenMain();
+    for (int i = 0; i < 3; i++)
+        QTest::keyClick(KeyTarget(tree.mainWindow), Qt::Key_Tab);
+    Input_Flush();
+    Settle();
+    ASSERT_EQ(MainWindowWidget()->focusWidget(), W(tree.getQuoteGroup));
+    struct {
+        const char *name;
+        Qt::Key key;
+    } keys[] = {{"Return", Qt::Key_Return}, {"space", Qt::Key_Space}, {"g", Qt::Key_G}};
+    for (auto &k : keys) {
+        QTest::keyClick(KeyTarget(tree.mainWindow), k.key);
+        EXPECT_EQ(NextId(), ID_GET) << k.name;
+    }
+}
+
+TEST_F(QtTest, TabFollowsTheSettingsWindowsChain)
+{
+    SetAttrs(tree.settingsWindow, MUIA_Window_Open, TRUE);
+    QWidget *window = W(tree.settingsWindow);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    struct Object *expected[] = {tree.defaultSymbolField, tree.defaultTagField, tree.save, tree.use, tree.cancel};
+    for (int i = 0; i < 5; i++) {
+        QTest::keyClick(KeyTarget(tree.settingsWindow), Qt::Key_Tab);
+        Input_Flush();
+        Settle();
+        EXPECT_EQ(window->focusWidget(), W(expected[i])) << "Tab " << i + 1;
+    }
+    QTest::keyClick(KeyTarget(tree.settingsWindow), Qt::Key_Return);
+    EXPECT_EQ(NextId(), ID_CANCEL) << "Return works the active button";
+}
+
+TEST_F(QtTest, TypedTextReachesTheModelAndProgramTextReachesTheField)
+{
+    OpenMain();
+    auto *field = dynamic_cast<QLineEdit *>(W(tree.symbolField));
+    ASSERT_NE(field, nullptr);
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClicks(field, QStringLiteral("goog+bp"));
+    Input_Flush();
+    IPTR text = 0;
+    GetAttr(MUIA_String_Contents, tree.symbolField, &text);
+    EXPECT_STREQ(reinterpret_cast<const char *>(text), "goog+bp");
+    EXPECT_EQ(field->text(), QStringLiteral("goog+bp"));
+    EXPECT_EQ(field->cursorPosition(), 7) << "the model's echo must not reset the field";
+
+    SetAttrs(tree.symbolField, MUIA_String_Contents, "csco.F");
+    EXPECT_EQ(field->text(), QStringLiteral("csco.F"));
+    SetAttrs(tree.symbolField, MUIA_String_Contents, nullptr);
+    EXPECT_EQ(field->text(), QString()) << "null empties the field";
+    Input_Activate(tree.tagField);
+    Input_Flush();
+    Settle();
+    QTest::keyClicks(KeyTarget(tree.mainWindow), QStringLiteral("xn"));
+    Input_Flush();
+    GetAttr(MUIA_String_Contents, tree.tagField, &text);
+    EXPECT_STREQ(reinterpret_cast<const char *>(text), "xn");
+}
+
+TEST_F(QtTest, CloseButtonOnlyAsksTheModel)
+{
+    OpenMain();
+    DoMethod(tree.mainWindow, MUIM_Notify, MUIA_Window_CloseRequest, TRUE, tree.app, 2,
+             MUIM_Application_ReturnID, ID_QUIT);
+    QWidget *window = MainWindowWidget();
+    window->close();
+    EXPECT_TRUE(window->isVisible()) << "the window closed by itself";
+    EXPECT_EQ(NextId(), ID_QUIT);
+    SetAttrs(tree.mainWindow, MUIA_Window_Open, FALSE);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(QtTest, DisabledAndHiddenObjectsShowSo)
+{
+    OpenMain();
+    SetAttrs(tree.clearTags, MUIA_Disabled, TRUE);
+    EXPECT_FALSE(W(tree.clearTags)->isEnabled());
+    QTest::mouseClick(W(tree.clearTags), Qt::LeftButton);
+    EXPECT_EQ(NextId(), 0) << "a disabled button does not work";
+    SetAttrs(tree.clearTags, MUIA_Disabled, FALSE);
+    EXPECT_TRUE(W(tree.clearTags)->isEnabled());
+
+    SetAttrs(tree.listview, MUIA_Disabled, TRUE);
+    EXPECT_FALSE(W(tree.list)->isEnabled()) << "disabling a group greys its children";
+    SetAttrs(tree.listview, MUIA_Disabled, FALSE);
+
+    SetAttrs(tree.clearSymbols, MUIA_ShowMe, FALSE);
+    EXPECT_FALSE(W(tree.clearSymbols)->isVisible());
+    SetAttrs(tree.clearSymbols, MUIA_ShowMe, TRUE);
+    EXPECT_TRUE(W(tree.clearSymbols)->isVisible());
+}
+
+TEST_F(QtTest, ShortHelpIsTheRowGroupsTooltip)
+{
+    EXPECT_EQ(W(tree.symbolsRow)->toolTip(), QStringLiteral("Enter a stock symbol"));
+    EXPECT_TRUE(W(tree.symbolField)->toolTip().isEmpty()) << "the field inside the row has none of its own";
+}
+
+} // namespace

@@ -1,0 +1,196 @@
+// Windows and the toolkit's own dialogs on screen: the title read from the
+// caller's buffer, places remembered across runs, the requester, the about
+// window, the configuration window, and a picture of the main window.
+#include "tree.h"
+
+#include "widgets.h"
+
+#include <platform/view.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QFontComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+#include <cstring>
+
+namespace {
+
+TEST_F(QtTest, TitleIsReadFromTheBufferAtEverySet)
+{
+    OpenMain();
+    EXPECT_EQ(MainWindowWidget()->windowTitle(), QStringLiteral("Tickerlens - No file loaded"));
+    std::snprintf(tree.title, sizeof tree.title, "%s", "Tickerlens - ram:stockquote.csv");
+    SetAttrs(tree.mainWindow, MUIA_Window_Title, tree.title);
+    EXPECT_EQ(MainWindowWidget()->windowTitle(), QStringLiteral("Tickerlens - ram:stockquote.csv"));
+}
+
+TEST_F(QtTest, WindowComesBackWhereItWasLeft)
+{
+    OpenMain();
+    QWidget *window = MainWindowWidget();
+    window->setGeometry(120, 90, 700, 480);
+    QRect left = window->geometry();
+    SetAttrs(tree.mainWindow, MUIA_Window_Open, FALSE);
+    // A new run: a new tree, the same settings folders.
+    MUI_DisposeObject(tree.app);
+    tree = {};
+    BuildTree();
+    ASSERT_NE(tree.app, nullptr);
+    OpenMain();
+    EXPECT_EQ(MainWindowWidget()->geometry().size(), left.size());
+    EXPECT_EQ(MainWindowWidget()->geometry().topLeft(), left.topLeft());
+}
+
+struct RequesterCase {
+    const char *name;
+    const char *gadgets;
+    int click; // which button from the left, -1: Escape
+    LONG answer;
+};
+
+const RequesterCase RequesterCases[] = {
+    {"SingleDefaultOk", "*OK", 0, 0},
+    {"FirstOfTwo", "Yes|No", 0, 1},
+    {"LastOfTwo", "Yes|*No", 1, 0},
+    {"MiddleOfThree", "One|Two|Three", 1, 2},
+    {"EscapeIsTheLast", "Yes|No", -1, 0},
+};
+
+class QtRequester : public QtTest, public ::testing::WithParamInterface<RequesterCase> {};
+
+TEST_P(QtRequester, ShowsTheTextAndAnswersByButton)
+{
+    OpenMain();
+    const RequesterCase &c = GetParam();
+    QString seenText, seenButtons, defaultButton;
+    Qt::Alignment seenAlign;
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        auto *label = dialog->findChild<QLabel *>(QStringLiteral("requesterText"));
+        seenText = label ? label->text() : QString();
+        seenAlign = label ? label->alignment() : Qt::Alignment();
+        QList<QPushButton *> buttons = dialog->findChildren<QPushButton *>();
+        std::sort(buttons.begin(), buttons.end(), [](QPushButton *a, QPushButton *b) { return a->x() < b->x(); });
+        for (QPushButton *b : buttons) {
+            seenButtons += b->text() + QLatin1Char('|');
+            if (b->isDefault())
+                defaultButton = b->text();
+        }
+        answered = true;
+        if (c.click < 0)
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else
+            buttons[c.click]->click();
+    });
+    QTimer guard; // a requester nobody answers must not hold the test up forever
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    guard.start(10000);
+    LONG answer = MUI_RequestA(tree.app, tree.mainWindow, 0, "About Tickerlens", c.gadgets,
+                               "\033cTickerlens\n\nversion 0.1\n", nullptr);
+    ASSERT_TRUE(answered) << c.name << ": no requester was shown";
+    EXPECT_EQ(answer, c.answer) << c.name;
+    EXPECT_EQ(seenText, QStringLiteral("Tickerlens\n\nversion 0.1\n")) << c.name << ": escape codes are not text";
+    EXPECT_TRUE(seenAlign & Qt::AlignHCenter) << c.name << ": ESC c centres";
+    QString expected = QString::fromUtf8(c.gadgets).remove(QLatin1Char('*')) + QLatin1Char('|');
+    EXPECT_EQ(seenButtons, expected) << c.name << ": the buttons in the given order";
+    if (std::strchr(c.gadgets, '*')) {
+        EXPECT_EQ(defaultButton, QString::fromUtf8(std::strchr(c.gadgets, '*') + 1).section(QLatin1Char('|'), 0, 0))
+            << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gadgets, QtRequester, ::testing::ValuesIn(RequesterCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(QtTest, AboutWindowNamesTheLayerQtAndCurl)
+{
+    struct Object *about = MUI_NewObject(MUIC_Aboutmui, MUIA_Aboutmui_Application, tree.app);
+    ASSERT_NE(about, nullptr);
+    SetAttrs(about, MUIA_Window_Open, TRUE);
+    QWidget *window = W(about);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto *details = window->findChild<QLabel *>(QStringLiteral("aboutDetails"));
+    ASSERT_NE(details, nullptr);
+    EXPECT_TRUE(details->text().contains(QStringLiteral("Qt ") + QString::fromLatin1(qVersion())));
+    EXPECT_TRUE(details->text().contains(QStringLiteral("libcurl/")));
+    EXPECT_TRUE(details->text().contains(QStringLiteral("Tickerlens-0.1")));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("About MUI"));
+}
+
+TEST_F(QtTest, ConfigWindowStoresFontsAndAppliesThem)
+{
+    OpenMain();
+    DoMethod(tree.app, MUIM_Application_OpenConfigWindow, 0);
+    QDialog *config = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("configWindow") && w->isVisible())
+            config = qobject_cast<QDialog *>(w);
+    ASSERT_NE(config, nullptr);
+    auto *size = config->findChild<QSpinBox *>(QStringLiteral("font.list.size"));
+    ASSERT_NE(size, nullptr);
+    size->setValue(17);
+    QPushButton *use = nullptr;
+    for (QPushButton *b : config->findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("&Use"))
+            use = b;
+    ASSERT_NE(use, nullptr);
+    use->click();
+    QApplication::processEvents();
+    EXPECT_EQ(W(tree.list)->font().pointSize(), 17) << "Use applies the list font";
+    EXPECT_EQ(platform::qt::StoredFont(QStringLiteral("Tickerlens"), platform::qt::FontRole::List).pointSize(), 17);
+    EXPECT_NE(platform::qt::StoredFont(QStringLiteral("Tickerlens"), platform::qt::FontRole::Button).pointSize(), 0);
+}
+
+TEST_F(QtTest, WaitSleepsUntilInputArrives)
+{
+    OpenMain();
+    bool guardFired = false;
+    QTimer::singleShot(0, [&] { QTest::mouseClick(W(tree.getQuote), Qt::LeftButton); });
+    QTimer guard; // bounds the test if Wait missed the input
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        guardFired = true;
+        Input_Click(tree.clearTags);
+    });
+    guard.start(10000);
+    Wait(SIGBREAKF_CTRL_C | (1UL << 20));
+    EXPECT_FALSE(guardFired) << "Wait did not return for the click";
+    EXPECT_EQ(NextId(), ID_GET);
+}
+
+TEST_F(QtTest, MainWindowPicture)
+{
+    OpenMain();
+    QWidget *window = MainWindowWidget();
+    window->resize(760, 420);
+    std::snprintf(tree.title, sizeof tree.title, "%s", "Tickerlens - ram:stockquote.csv");
+    SetAttrs(tree.mainWindow, MUIA_Window_Title, tree.title);
+    SetAttrs(tree.symbolField, MUIA_String_Contents, "goog+csco.F+bp");
+    SetAttrs(tree.tagField, MUIA_String_Contents, "xnsd1t1cl1");
+    LoadTable(tree, 12, 6);
+    Settle();
+    SetAttrs(tree.list, MUIA_NList_Active, 2);
+    Settle();
+    QImage picture = window->grab().toImage();
+    ASSERT_FALSE(picture.isNull());
+    std::string path = TestOutputDir() + "/qt-main-window.png";
+    EXPECT_TRUE(picture.save(QString::fromStdString(path))) << path;
+    // Not blank: the list's cells and the buttons drew something.
+    EXPECT_GT(picture.width(), 300);
+    EXPECT_NE(picture.pixel(5, 5), picture.pixel(picture.width() / 2, picture.height() / 2));
+}
+
+} // namespace
