@@ -53,29 +53,54 @@ static unsigned long long Budget(void)
 }
 
 #if defined(__SSE2__)
-// Bits of the 64 bytes at `at` that equal a, b or c, and those that equal c.
-static inline void Masks(const unsigned char *at, __m128i a, __m128i b, __m128i c, uint64_t &any, uint64_t &quotes)
+// Bits of the 64 bytes at `at` that equal a, b and the quote.
+static inline void Masks(const unsigned char *at, __m128i a, __m128i b, __m128i quote, uint64_t &isA, uint64_t &isB,
+                         uint64_t &isQuote)
 {
-    any = 0;
-    quotes = 0;
+    isA = isB = isQuote = 0;
     for (int k = 0; k < 4; ++k) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + 16 * k));
-        __m128i q = _mm_cmpeq_epi8(v, c);
-        __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)), q);
-        any |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(m))) << (16 * k);
-        quotes |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(q))) << (16 * k);
+        isA |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, a)))) << (16 * k);
+        isB |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, b)))) << (16 * k);
+        isQuote |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote))))
+                   << (16 * k);
     }
 }
 #endif
 
-// Walks text[0..length) and calls act(i) at every byte that equals a or b
-// outside quotes; a quote byte switches the quoted state (in either state) and
-// is not handed on. act returns false to stop the walk. Both passes are this
-// walk: the first with the separator and the line end, the second with the
-// cell end (NUL) and the line end.
-template <class Act>
+// Bit k set when an odd number of the bits 0..k are set: the bytes that lie
+// after an opening quote (a quote byte itself is neither cell nor row end).
+static inline uint64_t PrefixXor(uint64_t x)
+{
+    x ^= x << 1;
+    x ^= x << 2;
+    x ^= x << 4;
+    x ^= x << 8;
+    x ^= x << 16;
+    x ^= x << 32;
+    return x;
+}
+
+static inline LONG CountBits(uint64_t x)
+{
+    x = x - ((x >> 1) & 0x5555555555555555ULL);
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<LONG>((x * 0x0101010101010101ULL) >> 56);
+}
+
+// Bits 0..bit.
+static inline uint64_t UpTo(int bit) { return ((1ULL << bit) << 1) - 1; }
+
+// Walks text[0..length) for the bytes that equal a or b outside quotes; a
+// quote byte switches the quoted state, in either state. Whole blocks of 64
+// bytes go to block(i, aBits, bBits), the rest byte by byte to byte(i); each
+// returns false to stop the walk. Both passes are this walk: the first with
+// the separator and the line end, the second with the cell end (NUL) and the
+// line end.
+template <class Block, class Byte>
 static void ScanSpecial(unsigned char *text, LONG length, unsigned char a, unsigned char b, unsigned char quote,
-                        Act act)
+                        Block block, Byte byte)
 {
     bool quoted = false;
     LONG i = 0;
@@ -84,49 +109,96 @@ static void ScanSpecial(unsigned char *text, LONG length, unsigned char a, unsig
         const __m128i va = _mm_set1_epi8(static_cast<char>(a));
         const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
         const __m128i vq = _mm_set1_epi8(static_cast<char>(quote));
+        uint64_t carry = 0; // all ones while quoted
         for (; i + 64 <= length; i += 64) {
-            uint64_t any, quotes;
-            Masks(text + i, va, vb, vq, any, quotes);
-            uint64_t pending = quoted ? quotes : any;
-            while (pending != 0) {
-                int bit = __builtin_ctzll(pending);
-                uint64_t after = bit == 63 ? 0 : ~0ULL << (bit + 1);
-                if (text[i + bit] == quote)
-                    quoted = !quoted;
-                else if (!act(i + bit))
-                    return;
-                pending = (quoted ? quotes : any) & after;
-            }
+            uint64_t isA, isB, isQuote;
+            Masks(text + i, va, vb, vq, isA, isB, isQuote);
+            uint64_t inside = PrefixXor(isQuote) ^ carry;
+            carry = 0 - (inside >> 63);
+            if (!block(i, isA & ~inside, isB & ~inside))
+                return;
         }
+        quoted = carry != 0;
     }
 #endif
     for (; i < length; ++i) {
         unsigned char c = text[i];
         if (c == quote)
             quoted = !quoted;
-        else if (!quoted && (c == a || c == b) && !act(i))
+        else if (!quoted && (c == a || c == b) && !byte(i))
             return;
     }
 }
 
-// Counts rows and columns; separators outside quotes become NUL.
+#if defined(__SSE2__)
+// Byte k all ones when an odd number of the bytes 0..k are all ones.
+static inline __m128i PrefixXorBytes(__m128i x)
+{
+    x = _mm_xor_si128(x, _mm_slli_si128(x, 1));
+    x = _mm_xor_si128(x, _mm_slli_si128(x, 2));
+    x = _mm_xor_si128(x, _mm_slli_si128(x, 4));
+    return _mm_xor_si128(x, _mm_slli_si128(x, 8));
+}
+#endif
+
+// Counts rows and columns; separators outside quotes become NUL. Whole
+// blocks of 64 bytes are cut with vector stores, so no separator costs a
+// branch; the line ends of a block are then counted from its bit masks.
 static void CountAndMark(void)
 {
     unsigned char *text = reinterpret_cast<unsigned char *>(TableInfo.text);
-    const unsigned char separator = TableInfo.separator;
-    LONG count = 0, columns = 0, rows = 0;
-    ScanSpecial(text, TableInfo.textLength, separator, TableInfo.lineEnd, TableInfo.quoteChar, [&](LONG i) {
-        ++count;
-        if (text[i] == separator) {
+    const LONG length = TableInfo.textLength;
+    const unsigned char separator = TableInfo.separator, lineEnd = TableInfo.lineEnd, quote = TableInfo.quoteChar;
+    LONG count = 0, columns = 0, rows = 0, i = 0;
+    bool quoted = false;
+#if defined(__SSE2__)
+    if (!PlainScanner) {
+        const __m128i vs = _mm_set1_epi8(static_cast<char>(separator));
+        const __m128i vl = _mm_set1_epi8(static_cast<char>(lineEnd));
+        const __m128i vq = _mm_set1_epi8(static_cast<char>(quote));
+        __m128i carry = _mm_setzero_si128(); // all ones while quoted
+        for (; i + 64 <= length; i += 64) {
+            uint64_t separators = 0, lineEnds = 0;
+            for (int k = 0; k < 4; ++k) {
+                __m128i *at = reinterpret_cast<__m128i *>(text + i + 16 * k);
+                __m128i v = _mm_loadu_si128(at);
+                __m128i inside = _mm_xor_si128(PrefixXorBytes(_mm_cmpeq_epi8(v, vq)), carry);
+                carry = _mm_shuffle_epi32(_mm_srai_epi32(inside, 31), 0xFF);
+                __m128i cut = _mm_andnot_si128(inside, _mm_cmpeq_epi8(v, vs));
+                __m128i end = _mm_andnot_si128(inside, _mm_cmpeq_epi8(v, vl));
+                _mm_storeu_si128(at, _mm_andnot_si128(cut, v));
+                separators |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(cut))) << (16 * k);
+                lineEnds |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(end))) << (16 * k);
+            }
+            for (; lineEnds != 0; lineEnds &= lineEnds - 1) {
+                uint64_t before = UpTo(__builtin_ctzll(lineEnds));
+                count += CountBits(separators & before) + 1;
+                separators &= ~before;
+                ++rows;
+                if (count > columns)
+                    columns = count;
+                count = 0;
+            }
+            count += CountBits(separators);
+        }
+        quoted = _mm_movemask_epi8(carry) != 0;
+    }
+#endif
+    for (; i < length; ++i) {
+        unsigned char c = text[i];
+        if (c == quote) {
+            quoted = !quoted;
+        } else if (quoted) {
+        } else if (c == separator) {
             text[i] = 0;
-        } else {
+            ++count;
+        } else if (c == lineEnd) {
             ++rows;
-            if (count > columns)
+            if (++count > columns)
                 columns = count;
             count = 0;
         }
-        return true;
-    });
+    }
     // A final line without a line end still counts its separators.
     if (count > columns)
         columns = count;
@@ -189,22 +261,35 @@ static void IndexAndFill(void)
     unsigned char *text = reinterpret_cast<unsigned char *>(TableInfo.text);
     LONG *cells = TableInfo.cells;
     const LONG columns = TableInfo.columns, rows = TableInfo.rows, missing = TableInfo.missingCell;
-    const unsigned char lineEnd = TableInfo.lineEnd;
     size_t next = 1;
     LONG count = 0, row = 0;
     cells[0] = 0;
     if (rows == 0)
         return;
-    ScanSpecial(text, TableInfo.textLength, 0, lineEnd, TableInfo.quoteChar, [&](LONG i) {
-        if (text[i] != lineEnd) {
-            // The first pass counted the same cells; the test only keeps a
-            // broken text from writing into the next row.
-            if (count < columns - 1) {
-                cells[next++] = i + 1;
-                ++count;
-            }
-            return true;
+    // The first pass counted the same cells; the test only keeps a broken
+    // text from writing into the next row.
+    auto cellEnd = [&](LONG i) {
+        if (count < columns - 1) {
+            cells[next++] = i + 1;
+            ++count;
         }
+    };
+    // The cell ends of one block up to a row end: one store each while they
+    // fit the row, the guarded way otherwise.
+    auto cellEnds = [&](LONG i, uint64_t ends) {
+        LONG n = CountBits(ends);
+        if (count + n < columns) {
+            LONG *out = cells + next;
+            for (; ends != 0; ends &= ends - 1)
+                *out++ = i + __builtin_ctzll(ends) + 1;
+            next += static_cast<size_t>(n);
+            count += n;
+            return;
+        }
+        for (; ends != 0; ends &= ends - 1)
+            cellEnd(i + __builtin_ctzll(ends));
+    };
+    auto rowEnd = [&](LONG i) {
         cells[next++] = i + 1;
         ++count;
         for (; count < columns; ++count) {
@@ -220,7 +305,27 @@ static void IndexAndFill(void)
         ++row;
         count = 0;
         return row < rows;
-    });
+    };
+    ScanSpecial(
+        text, TableInfo.textLength, 0, TableInfo.lineEnd, TableInfo.quoteChar,
+        [&](LONG i, uint64_t ends, uint64_t lineEnds) {
+            for (; lineEnds != 0; lineEnds &= lineEnds - 1) {
+                int bit = __builtin_ctzll(lineEnds);
+                cellEnds(i, ends & UpTo(bit));
+                ends &= ~UpTo(bit);
+                if (!rowEnd(i + bit))
+                    return false;
+            }
+            cellEnds(i, ends);
+            return true;
+        },
+        [&](LONG i) {
+            if (text[i] == 0) {
+                cellEnd(i);
+                return true;
+            }
+            return rowEnd(i);
+        });
 }
 
 void ShowTable(const char *path)

@@ -121,6 +121,22 @@ void Show(benchmark::State &state, const Table *table, bool plain)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * table->bytes));
 }
 
+// The list's own share: clearing QuoteList and inserting one entry per data
+// row into it while its view is disabled, as ShowTable does, without the text.
+void Inserts(benchmark::State &state, const Table *table)
+{
+    ShowTable(table->path.c_str());
+    const LONG rows = TableInfo.rows;
+    for (auto _ : state) {
+        SetAttrs(QuoteListview, MUIA_Disabled, TRUE, TAG_DONE);
+        DoMethod(QuoteList, MUIM_NList_Clear);
+        for (LONG row = 1; row < rows; ++row)
+            DoMethod(QuoteList, MUIM_NList_InsertSingle, static_cast<IPTR>(row + 1), MUIV_NList_Insert_Bottom);
+        SetAttrs(QuoteListview, MUIA_Disabled, FALSE, TAG_DONE);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * table->bytes));
+}
+
 // Keeps each run's time per iteration for the ratio lines.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -129,7 +145,7 @@ public:
     {
         for (const Run &run : runs)
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+                seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -158,6 +174,9 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(("ShowTable_plain/" + name).c_str(), Show, &table, true)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+        benchmark::RegisterBenchmark(("list_inserts/" + name).c_str(), Inserts, &table)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
@@ -169,7 +188,7 @@ int main(int argc, char **argv)
         auto floor = reporter.seconds.find("floor/" + name);
         if (floor == reporter.seconds.end())
             continue;
-        for (const char *kind : {"ShowTable", "ShowTable_plain"}) {
+        for (const char *kind : {"ShowTable", "ShowTable_plain", "list_inserts"}) {
             auto show = reporter.seconds.find(std::string(kind) + "/" + name);
             if (show != reporter.seconds.end())
                 printf("ratio %-16s %-7s %6.2fx  (%.1f MB, %.2f ms vs %.2f ms)\n", kind, name.c_str(),

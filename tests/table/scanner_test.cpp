@@ -67,8 +67,9 @@ TEST_P(ScannerCase, IndexesAndListsTheRows)
         format += "BAR,";
     EXPECT_EQ(ListFormatOf(QuoteList), c.rows > 0 ? format : "");
 
-    if (!c.title.empty())
+    if (!c.title.empty()) {
         EXPECT_EQ(DrawnTitle(), c.title);
+    }
     std::vector<DrawnEntry> expected;
     for (size_t k = 0; k < c.entries.size(); ++k)
         expected.push_back({k + 2, c.entries[k]});
