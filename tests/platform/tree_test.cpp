@@ -16,6 +16,8 @@ struct NullChildCase {
     std::function<struct Object *(struct Object *a, struct Object *b)> build;
 };
 
+void PrintTo(const NullChildCase &c, std::ostream *out) { *out << c.name; }
+
 class NullChild : public PlatformTest, public testing::WithParamInterface<NullChildCase> {};
 
 TEST_P(NullChild, FailsWholeAndDisposesWhatItGot)
