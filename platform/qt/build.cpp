@@ -229,6 +229,10 @@ void QtView::Build(Peer &peer)
     } else if (className == MUIC_Window || className == MUIC_Aboutmui) {
         peer.kind = PeerKind::Window;
         widget = BuildWindow(object, className == MUIC_Aboutmui);
+        // The toolkit's own window closes itself: no program listens to its close button.
+        if (className == MUIC_Aboutmui)
+            DoMethod(object, MUIM_Notify, MUIA_Window_CloseRequest, TRUE, MUIV_Notify_Self, 3, MUIM_Set,
+                     MUIA_Window_Open, FALSE);
     } else if (className == MUIC_Group) {
         peer.kind = PeerKind::Group;
         widget = BuildGroup(object);

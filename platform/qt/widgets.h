@@ -47,6 +47,7 @@ class KeyButton : public QPushButton {
 public:
     explicit KeyButton(struct Object *object);
     void SetLabel(const QString &mnemonicText, Qt::Alignment align);
+    QString Label() const { return label; }
     struct Object *object;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -77,6 +77,11 @@ Result RunProbe(const std::vector<std::string> &settings)
     return result;
 }
 
+void PrintTo(const ProbeCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class QtFactory : public ::testing::TestWithParam<ProbeCase> {};
 
 TEST_P(QtFactory, OpensOrFailsWithoutAborting)

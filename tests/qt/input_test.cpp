@@ -19,6 +19,11 @@ struct ButtonCase {
     LONG id;
 };
 
+void PrintTo(const ButtonCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 const ButtonCase ButtonCases[] = {
     {"ClearSymbols", &Tree::clearSymbols, 's', ID_CLEAR_SYMBOLS},
     {"ClearTags", &Tree::clearTags, 't', ID_CLEAR_TAGS},
@@ -75,17 +80,28 @@ TEST_P(QtButtons, ControlKeyTypesIntoAnActiveField)
 INSTANTIATE_TEST_SUITE_P(KeyButtons, QtButtons, ::testing::ValuesIn(ButtonCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(QtTest, ButtonShowsItsTextWithTheKeyUnderlined)
+TEST_F(QtTest, ButtonsShowTheirTextWithTheKeyMarked)
 {
-    auto *button = dynamic_cast<platform::qt::KeyButton *>(W(tree.getQuote));
-    ASSERT_NE(button, nullptr);
-    // The label is drawn with a mnemonic mark, never as a Qt shortcut of its own.
-    EXPECT_TRUE(button->text().isEmpty());
-    EXPECT_GT(button->sizeHint().width(), button->fontMetrics().horizontalAdvance(QStringLiteral("Get Quote!")));
-    auto *save = dynamic_cast<platform::qt::KeyButton *>(W(tree.save));
-    ASSERT_NE(save, nullptr);
-    QTest::mouseClick(save, Qt::LeftButton);
-    EXPECT_EQ(NextId(), ID_SAVE);
+    struct {
+        const char *name;
+        struct Object *button;
+        const char *label; // "&" before the underlined letter
+    } cases[] = {
+        {"KeyButton", tree.getQuote, "&Get Quote!"},
+        {"KeyLaterInTheText", tree.clearTags, "Clear &Tag(s)"},
+        {"StandardButton", tree.save, "&Save"},
+        {"StandardButtonUse", tree.use, "&Use"},
+    };
+    for (auto &c : cases) {
+        auto *button = dynamic_cast<platform::qt::KeyButton *>(W(c.button));
+        ASSERT_NE(button, nullptr) << c.name;
+        EXPECT_EQ(button->Label(), QString::fromUtf8(c.label)) << c.name;
+        // Drawn with a mark, never made a Qt shortcut of its own: keys go through the model.
+        EXPECT_TRUE(button->text().isEmpty()) << c.name;
+    }
+    SetAttrs(tree.getQuote, MUIA_Text_Contents, "Fetch & Show");
+    EXPECT_EQ(dynamic_cast<platform::qt::KeyButton *>(W(tree.getQuote))->Label(), QStringLiteral("Fetch && Show"))
+        << "a text's own & is no mark";
 }
 
 struct MenuCase {
@@ -94,6 +110,11 @@ struct MenuCase {
     Qt::Key key; // Ctrl+key, or 0 for none
     LONG id;
 };
+
+void PrintTo(const MenuCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 const MenuCase MenuCases[] = {
     {"Exchanges", "Stock Exchange Help", Qt::Key_L, ID_EXCHANGES},
@@ -223,6 +244,20 @@ TEST_F(QtTest, TabFollowsTheSettingsWindowsChain)
     }
     QTest::keyClick(KeyTarget(tree.settingsWindow), Qt::Key_Return);
     EXPECT_EQ(NextId(), ID_CANCEL) << "Return works the active button";
+}
+
+TEST_F(QtTest, StandardButtonsWorkByTheirUnderscoreLetter)
+{
+    SetAttrs(tree.settingsWindow, MUIA_Window_Open, TRUE);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(W(tree.settingsWindow)));
+    struct {
+        char key;
+        LONG id;
+    } keys[] = {{'s', ID_SAVE}, {'u', ID_USE}, {'c', ID_CANCEL}};
+    for (auto &k : keys) {
+        QTest::keyClick(KeyTarget(tree.settingsWindow), k.key);
+        EXPECT_EQ(NextId(), k.id) << "key " << k.key;
+    }
 }
 
 TEST_F(QtTest, TypedTextReachesTheModelAndProgramTextReachesTheField)

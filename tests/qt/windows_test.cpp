@@ -53,6 +53,11 @@ struct RequesterCase {
     LONG answer;
 };
 
+void PrintTo(const RequesterCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 const RequesterCase RequesterCases[] = {
     {"SingleDefaultOk", "*OK", 0, 0},
     {"FirstOfTwo", "Yes|No", 0, 1},
@@ -128,6 +133,9 @@ TEST_F(QtTest, AboutWindowNamesTheLayerQtAndCurl)
     EXPECT_TRUE(details->text().contains(QStringLiteral("libcurl/")));
     EXPECT_TRUE(details->text().contains(QStringLiteral("Tickerlens-0.1")));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("About MUI"));
+    window->close();
+    NextId();
+    EXPECT_FALSE(window->isVisible()) << "its close button closes the toolkit's own window";
 }
 
 TEST_F(QtTest, ConfigWindowStoresFontsAndAppliesThem)
