@@ -4,11 +4,13 @@
 #include "harness.h"
 
 #include <mui/NList_mcc.h>
+#include <platform/volumes.h>
 #include <quotes/quotes.h>
 #include <table/table.h>
 #include <ui/ui.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <ixemul/stdio.h> // last: its remove() is the one the menu command uses
@@ -204,10 +206,28 @@ TEST_P(QuoteBroken, FailsWithMessageAndKeepsWhatArrived)
     EXPECT_EQ(FetchQuotes(), -1);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), Message);
 
+    if (GetParam().then == RawServer::Stall) {
+        EXPECT_TRUE(server.ClientHungUp()) << "the stalled transfer was not given up";
+    }
     EXPECT_EQ(QuoteFileBytes(), GetParam().stored);
     EXPECT_EQ(Title(), titleBefore);
     EXPECT_EQ(ShownRows(), rowsBefore);
     EXPECT_EQ(remove("ram:stockquote.csv"), 0);
+}
+
+// The quote file's place is taken by a folder: nothing can be stored, so
+// nothing is asked for.
+TEST_F(QuoteFetch, QuoteFileThatCannotBeWrittenFails)
+{
+    HttpServer server;
+    setenv("TICKERLENS_QUOTE_HOST", server.HostAndPort().c_str(), 1);
+    ASSERT_TRUE(std::filesystem::create_directories(platform::MapPath("ram:stockquote.csv")));
+
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(FetchQuotes(), -1);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), Message);
+    EXPECT_TRUE(server.RequestLines().empty());
+    EXPECT_EQ(Title(), "Tickerlens - No file loaded");
 }
 
 INSTANTIATE_TEST_SUITE_P(Transfers, QuoteBroken, ::testing::ValuesIn(BrokenCases),

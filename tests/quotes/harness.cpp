@@ -150,6 +150,9 @@ HttpServer::HttpServer() : server(new httplib::Server)
     });
     port = server->bind_to_any_port("127.0.0.1");
     serving = std::thread([this] { server->listen_after_bind(); });
+    // stop() before the loop runs would be lost, and the join would wait forever.
+    for (int ticks = 0; ticks < 500 && !server->is_running(); ticks++)
+        usleep(10000);
 }
 
 HttpServer::~HttpServer()
@@ -206,10 +209,11 @@ RawServer::~RawServer()
         close(listener);
 }
 
-// Ticks of 100 ms: at most 30 s for anything, and a stop is seen within a tick.
+// Ticks of 100 ms: at most 30 s for anything, 20 s for a stall, and a stop
+// is seen within a tick.
 void RawServer::Serve()
 {
-    const int tick = 100, maxTicks = 300;
+    const int tick = 100, maxTicks = 300, stallTicks = 200;
     for (int ticks = 0; !stopping && ticks < maxTicks && listener >= 0; ticks++) {
         pollfd waiting{listener, POLLIN, 0};
         if (poll(&waiting, 1, tick) <= 0)
@@ -230,11 +234,23 @@ void RawServer::Serve()
         }
         if (!reply.empty())
             send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
-        for (int t = 0; then == Stall && !stopping && t < maxTicks; t++)
-            poll(nullptr, 0, tick);
+        for (int t = 0; then == Stall && stallEnd == Stalling; t++) {
+            pollfd reading{connection, POLLIN, 0};
+            if (poll(&reading, 1, tick) > 0 && recv(connection, buffer, sizeof buffer, 0) <= 0)
+                stallEnd = HungUp;
+            else if (stopping || t >= stallTicks)
+                stallEnd = GaveUp;
+        }
         shutdown(connection, SHUT_RDWR);
         close(connection);
     }
+}
+
+bool RawServer::ClientHungUp()
+{
+    for (int ticks = 0; ticks < 300 && stallEnd == Stalling; ticks++) // the stall itself ends within 20 s
+        usleep(100000);
+    return stallEnd == HungUp;
 }
 
 RefusingPort::RefusingPort() { socket = LoopbackSocket(port, false); }

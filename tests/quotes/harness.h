@@ -60,17 +60,23 @@ private:
 };
 
 // One connection at a time on 127.0.0.1: reads the request head, sends
-// `reply`, then closes at once or holds the connection open until destroyed.
+// `reply`, then closes at once or holds the connection open until the client
+// hangs up, the server is destroyed or 20 s have passed.
 class RawServer {
 public:
     enum Then { Close, Stall };
     RawServer(const std::string &reply, Then then);
     ~RawServer();
     std::string HostAndPort() const { return "127.0.0.1:" + std::to_string(port); }
+    // Waits for the stall to end: true when the client closed the connection
+    // before the server gave up on it.
+    bool ClientHungUp();
     int port = 0;
 
 private:
     void Serve();
+    enum StallEnd { Stalling, HungUp, GaveUp };
+    std::atomic<int> stallEnd{Stalling};
     int listener = -1;
     std::string reply;
     Then then;

@@ -184,9 +184,11 @@ TEST(QuoteModel, FiguresAgreeWithEachOther)
 
 TEST(QuoteModel, SameSymbolAndDayGiveSameQuote)
 {
-    EXPECT_EQ(QuoteAnswer("goog+bp", "sl1vt1", 20001, false), QuoteAnswer("GOOG+bp", "sl1vt1", 20001, false));
-    EXPECT_NE(QuoteAnswer("goog", "l1", 20001, false), QuoteAnswer("goog", "l1", 20002, false));
-    EXPECT_NE(QuoteAnswer("goog", "l1", 20001, false), QuoteAnswer("bp", "l1", 20001, false));
+    // Day 20000 was a Friday: the weekend after it shows Friday's trading.
+    EXPECT_EQ(QuoteAnswer("goog+bp", "sl1vt1", 20000, false), QuoteAnswer("GOOG+bp", "sl1vt1", 20000, false));
+    EXPECT_EQ(QuoteAnswer("goog", "l1vd1", 20000, false), QuoteAnswer("goog", "l1vd1", 20002, false));
+    EXPECT_NE(QuoteAnswer("goog", "l1", 20000, false), QuoteAnswer("goog", "l1", 20003, false));
+    EXPECT_NE(QuoteAnswer("goog", "l1", 20000, false), QuoteAnswer("bp", "l1", 20000, false));
 }
 
 TEST(QuoteModel, SymbolsKeepTheirOrderAndUnknownCodesAreNotAvailable)
