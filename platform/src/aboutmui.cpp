@@ -1,6 +1,7 @@
 // Aboutmui.mui: the toolkit's own "about" window. It brings its contents
 // itself (no root object), belongs to the application it is given (which
-// lists it among its windows and disposes it), and fails without one.
+// lists it among its windows and disposes it), and fails without one. No
+// program listens to its close gadget, so a close request closes it.
 //   MUIA_Aboutmui_Application i.g  Object*, the application
 //   (and every Window.mui attribute; the title is "About MUI" unless set)
 #include "window.h"
@@ -52,6 +53,12 @@ bool AboutmuiObject::Finish()
     if (!app || !IsLive(app) || !app->IsA(Kind::Application) || !WindowObject::Finish())
         return false;
     Adopt(app, this);
+    NotifyNode closes;
+    closes.attribute = MUIA_Window_CloseRequest;
+    closes.trigger = TRUE;
+    closes.target = MUIV_Notify_Self;
+    closes.action = {MUIM_Set, MUIA_Window_Open, FALSE};
+    notify.nodes.push_back(std::move(closes));
     return true;
 }
 

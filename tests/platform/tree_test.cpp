@@ -203,6 +203,9 @@ TEST_F(Tree, AboutmuiBelongsToItsApplicationAndNeedsOne)
     EXPECT_EQ(reinterpret_cast<struct Object *>(Get(about, MUIA_Aboutmui_Application)), app);
     EXPECT_TRUE(SetAttrs(about, MUIA_Window_Open, TRUE));
     EXPECT_EQ(Get(about, MUIA_Window_Open), static_cast<IPTR>(TRUE));
+    Input_CloseRequest(about);
+    Input_Flush();
+    EXPECT_EQ(Get(about, MUIA_Window_Open), 0u) << "no program listens to it: its close gadget closes it";
     Platform_FailClass(MUIC_Aboutmui, TRUE);
     EXPECT_EQ(MUI_NewObject(MUIC_Aboutmui, MUIA_Aboutmui_Application, app), nullptr);
     EXPECT_EQ(Platform_ChildCount(app), 1) << "the refused one left no trace in the application";
