@@ -50,6 +50,8 @@ public:
             events.push_back("title");
         } else if (object == QuoteListview && attribute == MUIA_Disabled) {
             events.push_back(value ? "disable" : "enable");
+        } else if (object == EntryList && attribute == MUIA_Disabled) {
+            events.push_back(value ? "entry disable" : "entry enable");
         } else if (object == QuoteList && attribute == MUIA_NList_Format) {
             events.push_back("format");
             titles.push_back(Row(MUIV_NList_Redraw_Title));
@@ -59,6 +61,16 @@ public:
 
     void ListChanged(struct Object *list, platform::ListChange change, LONG position, LONG count) override
     {
+        if (list == EntryList) {
+            if (change == platform::ListChange::Cleared)
+                events.push_back("entry clear");
+            for (LONG k = position; change == platform::ListChange::Inserted && k < position + count; ++k) {
+                APTR value = nullptr;
+                DoMethod(EntryList, MUIM_NList_GetEntry, k, &value);
+                events.push_back("entry insert " + std::to_string(reinterpret_cast<IPTR>(value)));
+            }
+            return;
+        }
         if (list != QuoteList)
             return;
         if (change == platform::ListChange::Cleared) {
@@ -150,6 +162,19 @@ TEST_F(Order, NoRowAndFailedLoad)
     EXPECT_EQ(view.events, std::vector<std::string>{});
     EXPECT_EQ(view.faults, std::vector<std::string>{});
     EXPECT_EQ(HookFaults, std::vector<std::string>{});
+}
+
+// The entry view refills its list the same way: disabled, cleared, one line
+// per column (cell number + 1), enabled.
+TEST_F(Order, EntryViewRefillStepsComeInOrder)
+{
+    Show("a,b\nd\ne,f\n");
+    SetAttrs(QuoteList, MUIA_NList_Active, 1, TAG_DONE);
+    view.events.clear();
+    ToggleEntryView();
+    EXPECT_EQ(view.events, (std::vector<std::string>{"entry disable", "entry clear", "entry insert 5",
+                                                     "entry insert 6", "entry enable"}));
+    EXPECT_EQ(DrawnLines(EntryList, 2), (std::vector<std::vector<std::string>>{{"a", "e"}, {"b", "f"}}));
 }
 
 } // namespace
