@@ -79,6 +79,9 @@ const FailingPath FailingPaths[] = {
          EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
          return path;
      }},
+    // sysfs gives every file a size of one page and far fewer bytes.
+    {"FewerBytesThanItsSize", LOADERR_NOTFOUND,
+     [](const std::string &) { return std::string("/sys/devices/system/cpu/online"); }},
     {"TwoGiB", LOADERR_MEMORY, [](const std::string &home) { return SparseFile(home, 1LL << 31); }},
     // textLength + 1 must still fit a signed 32-bit position.
     {"TwoGiBLessOne", LOADERR_MEMORY, [](const std::string &home) { return SparseFile(home, (1LL << 31) - 1); }},
@@ -89,6 +92,9 @@ class LoaderFailure : public TableTest, public ::testing::WithParamInterface<Fai
 TEST_P(LoaderFailure, GivesTheCodeAndItsText)
 {
     std::string path = GetParam().make(home);
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && path.rfind("/sys/", 0) == 0 && info.st_size == 0)
+        GTEST_SKIP() << path << " shows no size here";
     char *buffer = LoadTextFile(path.c_str());
     EXPECT_EQ(LoadError, GetParam().code);
     ASSERT_NE(buffer, nullptr);
