@@ -307,11 +307,11 @@ QuoteServerProcess::QuoteServerProcess(const std::vector<std::string> &arguments
     close(output[0]);
 }
 
-int QuoteServerProcess::Stop()
+int QuoteServerProcess::Stop(int signal)
 {
     if (pid <= 0)
         return -1;
-    kill(pid, SIGTERM);
+    kill(pid, signal);
     int status = 0;
     for (int ticks = 0; ticks < 500; ticks++) { // up to 10 s
         if (waitpid(pid, &status, WNOHANG) == pid) {

@@ -96,12 +96,12 @@ private:
     int socket = -1;
 };
 
-// The real quoteserver program on a free port, stopped with SIGTERM.
+// The real quoteserver program on a free port, stopped with a signal.
 class QuoteServerProcess {
 public:
     explicit QuoteServerProcess(const std::vector<std::string> &arguments = {});
     ~QuoteServerProcess();
-    int Stop(); // the exit status (-1 when it had to be killed)
+    int Stop(int signal = 15); // SIGTERM; the exit status (-1 when it had to be killed)
     std::string HostAndPort() const { return "127.0.0.1:" + std::to_string(port); }
     int port = 0;
 

@@ -6,6 +6,7 @@
 #include <quotes_model.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -244,7 +245,7 @@ TEST_F(QuoteServerProgram, NoTitleLeavesOutFirstRow)
     std::vector<std::string> lines = Lines(answer.body);
     ASSERT_EQ(lines.size(), 2u) << answer.body;
     EXPECT_EQ(Cells(lines[0]).at(0), "\"GOOG\"");
-    EXPECT_EQ(server.Stop(), 0);
+    EXPECT_EQ(server.Stop(SIGINT), 0) << "Ctrl-C ends it cleanly too";
 }
 
 TEST_F(QuoteServerProgram, UnknownPathsAreNotFound)
