@@ -1,8 +1,9 @@
 // The table scanner: ShowTable loads a delimited file, cuts it into cells in
 // place, indexes them in TableInfo's CellIndex and refills QuoteList, one
-// entry per data row. Start at ShowTable; the two passes share ScanSpecial,
-// which jumps from one special byte to the next (SSE2 masks where the machine
-// has them, a plain loop elsewhere or when a test asks for it).
+// entry per data row. Start at ShowTable, then CountAndMark (first pass) and
+// IndexAndFill (second pass). Both work on blocks of 64 bytes with SSE2 bit
+// masks, quotes followed by a prefix xor, so they go from one special byte to
+// the next; a plain byte loop serves other machines and the tests.
 // The first pass leaves line ends as they are and the second pass follows the
 // quotes again, so a byte 1 in the file is only text.
 #include <table/table.h>
@@ -95,9 +96,8 @@ static inline uint64_t UpTo(int bit) { return ((1ULL << bit) << 1) - 1; }
 // Walks text[0..length) for the bytes that equal a or b outside quotes; a
 // quote byte switches the quoted state, in either state. Whole blocks of 64
 // bytes go to block(i, aBits, bBits), the rest byte by byte to byte(i); each
-// returns false to stop the walk. Both passes are this walk: the first with
-// the separator and the line end, the second with the cell end (NUL) and the
-// line end.
+// returns false to stop the walk. The second pass walks the cell ends (NUL)
+// and the line ends this way.
 template <class Block, class Byte>
 static void ScanSpecial(unsigned char *text, LONG length, unsigned char a, unsigned char b, unsigned char quote,
                         Block block, Byte byte)

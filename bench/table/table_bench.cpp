@@ -140,6 +140,7 @@ void Inserts(benchmark::State &state, const Table *table)
 // Keeps each run's time per iteration for the ratio lines.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(isatty(1) ? OO_Defaults : OO_Tabular) {}
     std::map<std::string, double> seconds;
     void ReportRuns(const std::vector<Run> &runs) override
     {
@@ -182,7 +183,8 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    printf("\nShowTable against the floor (read + memchr line count), same file, same run:\n");
+    printf("\nShowTable against the floor (read + memchr line count), same file, same run;\n"
+           "list_inserts is the list's own share (clear and one insert per row, no text):\n");
     for (const Table &table : Tables) {
         std::string name = table.name;
         auto floor = reporter.seconds.find("floor/" + name);
