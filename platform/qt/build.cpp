@@ -156,6 +156,39 @@ QWidget *BuildListview(struct Object *object)
     return holder;
 }
 
+void AddItems(WindowWidget *window, QMenu *menu, struct Object *parent)
+{
+    for (LONG i = 0; i < Platform_ChildCount(parent); i++) {
+        struct Object *item = Platform_Child(parent, i);
+        CONST_STRPTR label = TextAttr(item, MUIA_Menuitem_Title);
+        if (label == NM_BARLABEL) {
+            menu->addSeparator();
+            continue;
+        }
+        QString text = QString::fromUtf8(label ? label : "").replace(QLatin1Char('&'), QStringLiteral("&&"));
+        if (Platform_ChildCount(item) > 0) {
+            AddItems(window, menu->addMenu(text), item); // an item with sub-items opens them
+            continue;
+        }
+        CONST_STRPTR key = TextAttr(item, MUIA_Menuitem_Shortcut);
+        if (key && key[0]) {
+            // Shown beside the item; the key itself reaches the model through the key router.
+            text += QStringLiteral("\tCtrl+") + QString::fromUtf8(key, 1).toUpper();
+            window->commandKeys.insert(char(std::tolower(static_cast<unsigned char>(key[0]))));
+        }
+        QAction *action = menu->addAction(text);
+        IPTR enabled = 1;
+        if (GetAttr(MUIA_Menuitem_Enabled, item, &enabled))
+            action->setEnabled(enabled != 0);
+        QObject::connect(action, &QAction::triggered, action, [item] {
+            if (CurrentQtView() && CurrentQtView()->Find(item))
+                Input_ChooseMenuItem(item);
+        });
+        if (Peer *peer = CurrentQtView()->Find(item))
+            peer->action = action;
+    }
+}
+
 void BuildMenus(WindowWidget *window, struct Object *strip)
 {
     QMenuBar *bar = window->menuBar();
@@ -163,32 +196,7 @@ void BuildMenus(WindowWidget *window, struct Object *strip)
         struct Object *menuObject = Platform_Child(strip, m);
         CONST_STRPTR title = TextAttr(menuObject, MUIA_Menu_Title);
         QString menuTitle = QString::fromUtf8(title ? title : "").replace(QLatin1Char('&'), QStringLiteral("&&"));
-        QMenu *menu = bar->addMenu(menuTitle);
-        for (LONG i = 0; i < Platform_ChildCount(menuObject); i++) {
-            struct Object *item = Platform_Child(menuObject, i);
-            CONST_STRPTR label = TextAttr(item, MUIA_Menuitem_Title);
-            if (label == NM_BARLABEL) {
-                menu->addSeparator();
-                continue;
-            }
-            QString text = QString::fromUtf8(label ? label : "").replace(QLatin1Char('&'), QStringLiteral("&&"));
-            CONST_STRPTR key = TextAttr(item, MUIA_Menuitem_Shortcut);
-            if (key && key[0]) {
-                // Shown beside the item; the key itself reaches the model through the key router.
-                text += QStringLiteral("\tCtrl+") + QString::fromUtf8(key, 1).toUpper();
-                window->commandKeys.insert(char(std::tolower(static_cast<unsigned char>(key[0]))));
-            }
-            QAction *action = menu->addAction(text);
-            IPTR enabled = 1;
-            if (GetAttr(MUIA_Menuitem_Enabled, item, &enabled))
-                action->setEnabled(enabled != 0);
-            QObject::connect(action, &QAction::triggered, action, [item] {
-                if (CurrentQtView() && CurrentQtView()->Find(item))
-                    Input_ChooseMenuItem(item);
-            });
-            if (Peer *peer = CurrentQtView()->Find(item))
-                peer->action = action;
-        }
+        AddItems(window, bar->addMenu(menuTitle), menuObject);
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 namespace platform::qt {
@@ -296,6 +297,20 @@ void ListView::FitColumns()
     }
     for (int c = 0; c < columns; c++)
         setColumnWidth(c, std::min(widths[size_t(c)], widest));
+}
+
+QSize ListView::sizeHint() const
+{
+    const int rowsShown = 16; // a table, not a peephole, when the window first opens
+    int height = horizontalHeader()->sizeHint().height() + rowsShown * verticalHeader()->defaultSectionSize();
+    return QSize(560, height + 2 * frameWidth());
+}
+
+void ListView::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    int across = horizontalScrollBar()->value();
+    QTableView::scrollTo(index, hint);
+    horizontalScrollBar()->setValue(across);
 }
 
 void ListView::showEvent(QShowEvent *event)

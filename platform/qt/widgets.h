@@ -118,6 +118,9 @@ public:
     void CopyActiveRow();
     void FitColumns();
     std::deque<LONG> echoes; // positions sent with Input_ListActivate, not yet set back
+    QSize sizeHint() const override;
+    // Rows are chosen whole: following the cursor never scrolls sideways.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
 protected:
     void showEvent(QShowEvent *event) override;
