@@ -267,12 +267,13 @@ TEST_F(QtTest, TypedTextReachesTheModelAndProgramTextReachesTheField)
     ASSERT_NE(field, nullptr);
     QTest::mouseClick(field, Qt::LeftButton);
     QTest::keyClicks(field, QStringLiteral("goog+bp"));
+    field->setCursorPosition(2); // the user clicks back into the text before the model catches up
     Input_Flush();
     IPTR text = 0;
     GetAttr(MUIA_String_Contents, tree.symbolField, &text);
     EXPECT_STREQ(reinterpret_cast<const char *>(text), "goog+bp");
     EXPECT_EQ(field->text(), QStringLiteral("goog+bp"));
-    EXPECT_EQ(field->cursorPosition(), 7) << "the model's echo must not reset the field";
+    EXPECT_EQ(field->cursorPosition(), 2) << "the model's echoes of the typing must not be set back into the field";
 
     SetAttrs(tree.symbolField, MUIA_String_Contents, "csco.F");
     EXPECT_EQ(field->text(), QStringLiteral("csco.F"));

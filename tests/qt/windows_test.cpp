@@ -199,6 +199,11 @@ TEST_F(QtTest, MainWindowPicture)
     // Not blank: the list's cells and the buttons drew something.
     EXPECT_GT(picture.width(), 300);
     EXPECT_NE(picture.pixel(5, 5), picture.pixel(picture.width() / 2, picture.height() / 2));
+
+    SetAttrs(tree.settingsWindow, MUIA_Window_Open, TRUE);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(W(tree.settingsWindow)));
+    std::string settings = TestOutputDir() + "/qt-settings-window.png";
+    EXPECT_TRUE(W(tree.settingsWindow)->grab().save(QString::fromStdString(settings))) << settings;
 }
 
 } // namespace
