@@ -10,5 +10,3 @@ extern BOOL Running;                         // the main loop goes on while true
 BOOL OpenLibraries(BOOL open);
 LONG InitTables(void);
 void MainLoop(void);
-
-extern const char AboutText[]; // the About requester's text, with the toolkit's centring escape

@@ -18,14 +18,15 @@ BOOL Running = TRUE;
 static ULONG Signals;
 static struct Object *AboutMuiWindow; // made on the first request, kept for later ones
 
-const char AboutText[] = "\033c"
-                         "Tickerlens\n"
-                         "\n"
-                         "version 0.1 (2/15/14)\n"
-                         "\n"
-                         "Connects to Yahoo and downloads market quotes\n"
-                         "\n"
-                         "\n";
+// The toolkit's centring escape, then the lines of the About requester.
+static const char AboutText[] = "\033c"
+                                "Tickerlens\n"
+                                "\n"
+                                "version 0.1 (2/15/14)\n"
+                                "\n"
+                                "Connects to Yahoo and downloads market quotes\n"
+                                "\n"
+                                "\n";
 
 static void ShowStockExchangeHelp(void)
 {
