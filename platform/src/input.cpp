@@ -207,9 +207,11 @@ void ApplyKey(Object *window, LONG key, ULONG qualifiers)
                (qualifiers & INPUTQUAL_SHIFT) ? MUIV_Window_ActiveObject_Prev : MUIV_Window_ActiveObject_Next, true);
         return;
     case INPUTKEY_ESCAPE:
-        if (textActive)
+        if (textActive) {
             SetOne(window, MUIA_Window_ActiveObject, 0, true);
-        return;
+            return;
+        }
+        break; // outside fields Escape may be an object's control character
     case INPUTKEY_RETURN:
     case INPUTKEY_SPACE:
         if (Object *button = Area_Button(active)) {

@@ -375,7 +375,7 @@ TEST_F(Commands, EntryViewFollowsTheCursor)
 // Escape is the list's control character; the headless Input_Key hands Escape
 // to no control character yet (it only leaves a text field), so this waits
 // for that to change in the platform.
-TEST_F(Commands, DISABLED_EscapeHidesTheEntryView)
+TEST_F(Commands, EscapeHidesTheEntryView)
 {
     Outcome run = RunMain({
         [] { ChooseMenu("Stock Exchange Help"); },

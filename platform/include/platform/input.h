@@ -37,9 +37,10 @@ void Input_ChooseMenuItem(struct Object *item);
 void Input_TypeText(struct Object *field, CONST_STRPTR text);
 
 // A key pressed in a window: Tab (Shift: backwards) follows the cycle chain;
-// with INPUTQUAL_COMMAND a menu command key; Return, Escape and the arrows go
-// to the active object; any other key, while no text field is active, works
-// the object whose MUIA_ControlChar it is (as Input_Click would).
+// with INPUTQUAL_COMMAND a menu command key; Return and the arrows go
+// to the active object; Escape leaves an active text field; any other key
+// (Escape too), while no text field is active, works the object whose
+// MUIA_ControlChar it is (as Input_Click would).
 void Input_Key(struct Object *window, LONG key, ULONG qualifiers);
 
 // The close gadget of a window: sets MUIA_Window_CloseRequest, nothing more.
