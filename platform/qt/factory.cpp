@@ -120,7 +120,7 @@ bool PlatformCanStart()
 View *Factory()
 {
     if (Env("TICKERLENS_HEADLESS") == "1")
-        return nullptr == CurrentView() ? nullptr : CurrentView();
+        return CurrentView(); // still the headless one: the factory only runs while it is
     if (!QApplication::instance()) {
         if (!PlatformCanStart())
             return nullptr;

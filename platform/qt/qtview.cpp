@@ -73,20 +73,12 @@ Peer *QtView::Find(struct Object *object)
     return found == peers.end() ? nullptr : &found->second;
 }
 
-struct Object *QtView::ObjectOf(const QWidget *widget) const
-{
-    auto found = owners.find(widget);
-    return found == owners.end() ? nullptr : found->second;
-}
-
 void QtView::Created(struct Object *object)
 {
     Peer &peer = peers[object];
     peer = Peer();
     peer.object = object;
     Build(peer);
-    if (peer.widget)
-        owners[peer.widget.data()] = object;
 }
 
 void QtView::Changed(struct Object *object, ULONG attribute, IPTR value)
@@ -123,7 +115,6 @@ void QtView::Changed(struct Object *object, ULONG attribute, IPTR value)
             ChangedField(*peer, value);
         break;
     case PeerKind::Label:
-    case PeerKind::Text:
     case PeerKind::Button:
         if (attribute == MUIA_Text_Contents || attribute == MUIA_Text_PreParse) {
             ParsedText parsed = ParseText(reinterpret_cast<CONST_STRPTR>(Attr(object, MUIA_Text_PreParse)),
@@ -215,7 +206,6 @@ void QtView::Disposed(struct Object *object)
             window->object = nullptr;
         }
     if (peer.widget) {
-        owners.erase(peer.widget.data());
         if (auto *button = dynamic_cast<KeyButton *>(peer.widget.data()))
             button->object = nullptr;
         if (auto *field = dynamic_cast<TextField *>(peer.widget.data()))

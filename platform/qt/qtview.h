@@ -20,7 +20,7 @@ class QAbstractItemModel;
 
 namespace platform::qt {
 
-enum class PeerKind { Other, Application, Window, Group, Label, Text, Button, Field, List, Listview, MenuItem };
+enum class PeerKind { Other, Application, Window, Group, Label, Button, Field, List, Listview, MenuItem };
 
 class ListModel;
 class ListView;
@@ -50,7 +50,6 @@ public:
     void OpenConfigWindow(struct Object *app) override;
 
     Peer *Find(struct Object *object);
-    struct Object *ObjectOf(const QWidget *widget) const;
     // Brings every list with pending changes up to date (also done before each wait).
     void SyncLists();
     void ScheduleSync(); // SyncLists when control is back in the event loop
@@ -65,7 +64,6 @@ private:
     void ApplyFonts();
 
     std::unordered_map<struct Object *, Peer> peers;
-    std::unordered_map<const QWidget *, struct Object *> owners;
     QString baseName = QStringLiteral("Application");
     bool syncScheduled = false;
 };
