@@ -148,7 +148,7 @@ LONG List_ClampActive(NListObject *list, LONG requested)
 IPTR List_Clear(NListObject *list)
 {
     LONG count = List_Size(list);
-    std::vector<IPTR>().swap(list->data.entries);
+    list->data.entries.clear(); // keeps its storage for the next fill, as tables are refilled whole
     list->data.first = 0;
     List_Report(list, ListChange::Cleared, 0, count);
     if (list->data.active != MUIV_NList_Active_Off)
@@ -175,7 +175,10 @@ IPTR List_InsertSingle(NListObject *list, IPTR entry, LONG position)
         at = size;
     else
         at = position;
-    entries.insert(entries.begin() + at, entry);
+    if (at == size)
+        entries.push_back(entry); // the common case: a table filled from the top
+    else
+        entries.insert(entries.begin() + at, entry);
     List_Report(list, ListChange::Inserted, at, 1);
     // The active entry stays the same entry, so its position moves on.
     if (list->data.active != MUIV_NList_Active_Off && at <= list->data.active)

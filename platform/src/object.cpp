@@ -32,6 +32,7 @@ const ClassEntry Classes[] = {
 };
 
 std::unordered_set<Object *> LiveSet;
+Object *LastLive = nullptr; // the object IsLive found last; cleared when it goes
 std::set<std::string> FailingClasses;
 std::vector<Object *> Graveyard; // disposed while a notification ran
 int FiringDepth = 0;
@@ -58,13 +59,25 @@ void DisposeTree(Object *object)
     if (object->reported)
         CurrentView()->Disposed(object);
     LiveSet.erase(object);
+    if (LastLive == object)
+        LastLive = nullptr;
     object->disposed = true;
     Bury(object);
 }
 
 } // namespace
 
-bool IsLive(Object *object) { return object && LiveSet.count(object) != 0; }
+bool IsLive(Object *object)
+{
+    // Every DoMethod asks this; a run of calls on one object (a list being filled)
+    // skips the hash lookup.
+    if (object && object == LastLive)
+        return true;
+    if (!object || LiveSet.count(object) == 0)
+        return false;
+    LastLive = object;
+    return true;
+}
 
 void RegisterLive(Object *object) { LiveSet.insert(object); }
 

@@ -21,5 +21,5 @@ need_packages() {
     }
 }
 
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libcurl4-openssl-dev qt6-base-dev libcpp-httplib-dev)
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libcurl4-openssl-dev qt6-base-dev libcpp-httplib-dev libxcb1-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils clang libclang-rt-14-dev)
