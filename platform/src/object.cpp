@@ -94,7 +94,7 @@ void EnterFiring() { ++FiringDepth; }
 
 void LeaveFiring()
 {
-    if (--FiringDepth > 0)
+    if (--FiringDepth > 0 || Graveyard.empty())
         return;
     std::vector<Object *> dead;
     dead.swap(Graveyard);
