@@ -44,6 +44,9 @@ const SettingsCase SettingsCases[] = {
     {"CloseGadget", [] { Input_CloseRequest(SettingsWindow); }, false, 0, "main", "", ""},
 };
 
+// Shown in test names and failure messages in place of the case's bytes.
+void PrintTo(const SettingsCase &c, std::ostream *out) { *out << c.name; }
+
 class SettingsButtons : public Settings, public ::testing::WithParamInterface<SettingsCase> {};
 
 TEST_P(SettingsButtons, ApplyStoreAndFetchAsTheirRoleSays)

@@ -63,6 +63,9 @@ const FailureCase FailureCases[] = {
      FullLibraryLog},
 };
 
+// Shown in test names and failure messages in place of the case's bytes.
+void PrintTo(const FailureCase &c, std::ostream *out) { *out << c.name; }
+
 class StartupFailure : public FreshProcess, public ::testing::WithParamInterface<FailureCase> {};
 
 // A start that cannot be had says so in one line and is reported to the caller as a failure.

@@ -60,6 +60,9 @@ const DumpCase DumpCases[] = {
      R"("entries":[]})"},
 };
 
+// Shown in test names and failure messages in place of the case's bytes.
+void PrintTo(const DumpCase &c, std::ostream *out) { *out << c.name; }
+
 class Dump : public TableTest, public ::testing::WithParamInterface<DumpCase> {};
 
 std::string WithPath(std::string json, const std::string &path)

@@ -118,6 +118,9 @@ const CompareCase CompareCases[] = {
     {"LastRowEqualToItself", 11, 11, 0},
 };
 
+// Shown in test names and failure messages in place of the case's bytes.
+void PrintTo(const CompareCase &c, std::ostream *out) { *out << c.name; }
+
 class CompareRowsCase : public TableTest, public ::testing::WithParamInterface<CompareCase> {};
 
 TEST_P(CompareRowsCase, OrdersByTheSortColumn)

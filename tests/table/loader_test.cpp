@@ -36,6 +36,9 @@ const LoadedFile LoadedFiles[] = {
     {"LargerThanTheHugePageThreshold", Pattern(5 * 1024 * 1024 + 3)},
 };
 
+// Shown in test names and failure messages in place of the case's bytes.
+void PrintTo(const LoadedFile &c, std::ostream *out) { *out << c.name; }
+
 class LoaderFile : public TableTest, public ::testing::WithParamInterface<LoadedFile> {};
 
 TEST_P(LoaderFile, ComesBackByteForByte)
@@ -86,6 +89,9 @@ const FailingPath FailingPaths[] = {
     // textLength + 1 must still fit a signed 32-bit position.
     {"TwoGiBLessOne", LOADERR_MEMORY, [](const std::string &home) { return SparseFile(home, (1LL << 31) - 1); }},
 };
+
+// Shown in test names and failure messages in place of the case's bytes.
+void PrintTo(const FailingPath &c, std::ostream *out) { *out << c.name; }
 
 class LoaderFailure : public TableTest, public ::testing::WithParamInterface<FailingPath> {};
 

@@ -47,6 +47,9 @@ const ScanCase ScanCases[] = {
     {"QuotedEmptyCell", "\"\",b\n", 1, 2, 5, {0, 3, 5}, {"\"\"", "b"}, {}},
 };
 
+// Shown in test names and failure messages in place of the case's bytes.
+void PrintTo(const ScanCase &c, std::ostream *out) { *out << c.name; }
+
 class ScannerCase : public TableTest, public ::testing::WithParamInterface<ScanCase> {};
 
 TEST_P(ScannerCase, IndexesAndListsTheRows)
@@ -201,6 +204,9 @@ const RefusedIndex RefusedIndexes[] = {
     {"ElementsBeyond32Bits", Wide(70000, 70000), 0},
     {"DenseIndexOfOneWideRow", Wide(100000, 5000), 1ULL << 30},
 };
+
+// Shown in test names and failure messages in place of the case's bytes.
+void PrintTo(const RefusedIndex &c, std::ostream *out) { *out << c.name; }
 
 class RefusedIndexCase : public TableTest, public ::testing::WithParamInterface<RefusedIndex> {};
 
