@@ -306,10 +306,12 @@ bool Input_PopRequesterAnswer(LONG *answer)
     return true;
 }
 
-void Input_RunIdleHandler()
+bool Input_RunIdleHandler()
 {
-    if (IdleHandler)
-        IdleHandler(IdleUser);
+    if (!IdleHandler)
+        return false;
+    IdleHandler(IdleUser);
+    return true;
 }
 
 void Input_Forget(Object *object)

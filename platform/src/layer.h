@@ -18,7 +18,7 @@ void Input_ApplyQueued();          // applies every queued input event in order
 bool Input_NextReturnId(LONG *id); // the oldest return identifier, if any
 void Input_QueueReturnId(LONG id);
 bool Input_PopRequesterAnswer(LONG *answer);
-void Input_RunIdleHandler();       // the test's idle handler, if one is set
+bool Input_RunIdleHandler();       // the test's idle handler, if one is set (false: none is)
 void Input_Forget(struct Object *object); // drops queued events that name a going object
 
 // ---- view.cpp: runs the registered view factory while the headless view is

@@ -2,9 +2,13 @@
 // one SetView(nullptr) restores) records each call; its Wait returns at once
 // while input is queued, asks the test's idle handler otherwise, and aborts
 // with one line on stderr when still nothing waits, so a test that forgot to
-// feed input fails instead of hanging. BringUpView runs the registered factory.
+// feed input fails instead of hanging. Without any idle handler (a program run
+// headless) the application is asked to quit instead. BringUpView runs the
+// registered factory.
 #include "layer.h"
 #include "recording_view.h"
+
+#include <libraries/mui.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,10 +44,19 @@ public:
     ULONG Wait(ULONG mask) override
     {
         Note(ViewCall::Wait, nullptr, 0, mask);
+        bool scripted = true;
         if (!InputPending())
-            Input_RunIdleHandler();
+            scripted = Input_RunIdleHandler();
         if (InputPending() && (mask & InputSignal))
             return InputSignal;
+        if (!scripted && (mask & InputSignal)) {
+            // A program run headless on its own: nothing can ever come in, so
+            // it is asked to quit, as the toolkit's quit identifier does.
+            std::fprintf(stderr, "No display: running headless, where no input can arrive; quitting.\n");
+            Input_QueueReturnId(MUIV_Application_ReturnID_Quit);
+            return InputSignal;
+        }
+        // A test that forgot to feed input fails here instead of hanging.
         std::fprintf(stderr, "Wait(0x%lx): no input is queued and none can arrive headless\n",
                      static_cast<unsigned long>(mask));
         std::abort();

@@ -109,9 +109,24 @@ TEST(ExecDeath, WaitWithNothingToComeAbortsInsteadOfHanging)
     EXPECT_DEATH(
         {
             Platform_Reset();
+            Input_SetIdleHandler([](APTR) {}, nullptr); // a test script that feeds nothing
             Wait(1UL << 20);
         },
         "no input is queued");
+}
+
+TEST_F(Exec, HeadlessProgramWithNoInputToComeIsAskedToQuit)
+{
+    Object *app = MUI_NewObject(MUIC_Application, TAG_DONE);
+    ULONG signals = 0;
+    EXPECT_EQ(DoMethod(app, MUIM_Application_NewInput, &signals), 0u);
+    ASSERT_NE(signals, 0u);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Wait(signals) & signals, signals); // no idle handler: nobody scripts this run
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("no input can arrive"), std::string::npos);
+    EXPECT_EQ(static_cast<LONG>(DoMethod(app, MUIM_Application_NewInput, &signals)),
+              MUIV_Application_ReturnID_Quit);
+    MUI_DisposeObject(app);
 }
 
 TEST_F(Exec, DisplayBeepCountsAndTellsTheView)
