@@ -4,6 +4,8 @@
 // Start at IxemulTest; the planted-link table is in PlantedLinkIsNotFollowed.
 #include <gtest/gtest.h>
 
+#include "temp_env.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -22,37 +24,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char *const EnvNames[] = {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "HOME", "TMPDIR"};
-
-class IxemulTest : public testing::Test {
+class IxemulTest : public TempEnvironment {
 protected:
     void SetUp() override
     {
-        for (const char *name : EnvNames) {
-            const char *value = getenv(name);
-            saved.emplace_back(value != nullptr, value != nullptr ? value : "");
-        }
-        char pattern[] = "/tmp/ixemul-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        for (const char *sub : {"/run", "/config", "/home", "/tmp"})
-            ASSERT_EQ(mkdir((root + sub).c_str(), 0700), 0);
-        setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-        setenv("HOME", (root + "/home").c_str(), 1);
-        setenv("TMPDIR", (root + "/tmp").c_str(), 1);
-        ram = root + "/run/tickerlens/RAM";
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-        for (size_t i = 0; i < saved.size(); ++i) {
-            if (saved[i].first)
-                setenv(EnvNames[i], saved[i].second.c_str(), 1);
-            else
-                unsetenv(EnvNames[i]);
-        }
+        TempEnvironment::SetUp();
+        ram = runtime + "/tickerlens/RAM";
     }
     // Makes the RAM folder by mapping it once, as any first use would.
     void MakeRam()
@@ -63,8 +40,7 @@ protected:
         ASSERT_EQ(unlink((ram + "/probe").c_str()), 0);
     }
 
-    std::vector<std::pair<bool, std::string>> saved;
-    std::string root, ram;
+    std::string ram;
 };
 
 std::string ReadHost(const std::string &path)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "temp_env.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -24,58 +26,18 @@ using platform::StorePlace;
 using platform::StoreSave;
 using Values = std::map<std::string, std::string>;
 
-const char *const EnvNames[] = {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "HOME", "TMPDIR"};
-
-class StoreTest : public testing::Test {
+class StoreTest : public TempEnvironment {
 protected:
-    void SetUp() override
-    {
-        for (const char *name : EnvNames) {
-            const char *value = getenv(name);
-            saved.emplace_back(value != nullptr, value != nullptr ? value : "");
-        }
-        Fresh();
-    }
-    void TearDown() override
-    {
-        Clean();
-        for (size_t i = 0; i < saved.size(); ++i) {
-            if (saved[i].first)
-                setenv(EnvNames[i], saved[i].second.c_str(), 1);
-            else
-                unsetenv(EnvNames[i]);
-        }
-    }
-    void Fresh()
-    {
-        char pattern[] = "/tmp/store-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        for (const char *sub : {"/run", "/config", "/home", "/tmp"})
-            ASSERT_EQ(mkdir((root + sub).c_str(), 0700), 0);
-        setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-        setenv("HOME", (root + "/home").c_str(), 1);
-        setenv("TMPDIR", (root + "/tmp").c_str(), 1);
-    }
-    void Clean()
+    void Clean() override
     {
         std::error_code ignored;
         for (const std::string &folder : {EnvFolder(), ArcFolder()})
             fs::permissions(folder, fs::perms::owner_all, ignored);
-        fs::remove_all(root, ignored);
-    }
-    void Renew()
-    {
-        Clean();
-        Fresh();
+        TempEnvironment::Clean();
     }
     std::string EnvFolder() const { return root + "/run/tickerlens/ENV"; }
     std::string ArcFolder() const { return root + "/config/tickerlens"; }
     std::string ArcFile() const { return ArcFolder() + "/Tickerlens"; }
-
-    std::vector<std::pair<bool, std::string>> saved;
-    std::string root;
 };
 
 std::string ReadBytes(const std::string &path)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "temp_env.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -17,63 +19,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char *const EnvNames[] = {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "HOME", "TMPDIR"};
-
-class VolumesTest : public testing::Test {
+class VolumesTest : public TempEnvironment {
 protected:
     void SetUp() override
     {
-        for (const char *name : EnvNames) {
-            const char *value = getenv(name);
-            saved.emplace_back(value != nullptr, value != nullptr ? value : "");
-        }
         previousMask = umask(022);
-        Fresh();
+        TempEnvironment::SetUp();
     }
     void TearDown() override
     {
-        Clean();
+        TempEnvironment::TearDown();
         umask(previousMask);
-        for (size_t i = 0; i < saved.size(); ++i) {
-            if (saved[i].first)
-                setenv(EnvNames[i], saved[i].second.c_str(), 1);
-            else
-                unsetenv(EnvNames[i]);
-        }
     }
     // A new temporary folder for the environment, for each case of a table.
-    void Fresh()
+    void Fresh() override
     {
-        char pattern[] = "/tmp/volumes-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        runtime = root + "/run";
-        config = root + "/config";
-        home = root + "/home";
-        tmp = root + "/tmp";
-        for (const std::string &folder : {runtime, config, home, tmp})
-            ASSERT_EQ(mkdir(folder.c_str(), 0700), 0) << folder;
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        setenv("HOME", home.c_str(), 1);
-        setenv("TMPDIR", tmp.c_str(), 1);
+        TempEnvironment::Fresh();
         platform::SetProgramDir("");
     }
-    void Clean()
+    void Clean() override
     {
         platform::SetProgramDir("");
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-    void Renew()
-    {
-        Clean();
-        Fresh();
+        TempEnvironment::Clean();
     }
     std::string Uid() const { return std::to_string(geteuid()); }
 
-    std::vector<std::pair<bool, std::string>> saved;
-    std::string root, runtime, config, home, tmp;
     mode_t previousMask = 022;
 };
 
