@@ -17,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "../ratio_reporter.h"
+
 #include <QApplication>
 #include <QScrollBar>
 
@@ -105,17 +107,6 @@ void ScrollPage(benchmark::State &state)
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 
