@@ -80,25 +80,27 @@ static struct Object *TextField(BOOL cycleChain, ULONG objectId)
                          objectId ? MUIA_ObjectID : TAG_IGNORE, objectId);
 }
 
+// One row of the input group: label, field and clear button in three columns
+// of their own; the short help belongs to the row, not to what is in it.
+static struct Object *InputRow(CONST_STRPTR help, CONST_STRPTR label, struct Object *field, struct Object *button)
+{
+    return MUI_NewObject(MUIC_Group,
+                         MUIA_Group_Columns, 3,
+                         MUIA_ShortHelp, help,
+                         Child, Label(label),
+                         Child, field,
+                         Child, button);
+}
+
 static struct Object *NewMainWindow(void)
 {
     SymbolField = TextField(TRUE, 0);
     ClearSymbolsButton = KeyButton("Clear Symbol(s)", 's');
-    struct Object *symbolsRow = MUI_NewObject(MUIC_Group,
-                                              MUIA_Group_Columns, 3,
-                                              MUIA_ShortHelp, SymbolsHelp,
-                                              Child, Label("Stock Symbol(s):"),
-                                              Child, SymbolField,
-                                              Child, ClearSymbolsButton);
+    struct Object *symbolsRow = InputRow(SymbolsHelp, "Stock Symbol(s):", SymbolField, ClearSymbolsButton);
 
     TagField = TextField(TRUE, 0);
     ClearTagsButton = KeyButton("Clear Tag(s)", 't');
-    struct Object *tagsRow = MUI_NewObject(MUIC_Group,
-                                           MUIA_Group_Columns, 3,
-                                           MUIA_ShortHelp, TagsHelp,
-                                           Child, Label("      Yahoo Tag(s):"),
-                                           Child, TagField,
-                                           Child, ClearTagsButton);
+    struct Object *tagsRow = InputRow(TagsHelp, "      Yahoo Tag(s):", TagField, ClearTagsButton);
 
     struct Object *inputGroup = MUI_NewObject(MUIC_Group, Child, symbolsRow, Child, tagsRow);
 
