@@ -24,13 +24,6 @@ namespace platform::qt {
 
 namespace {
 
-IPTR Attr(struct Object *object, ULONG attribute)
-{
-    IPTR value = 0;
-    GetAttr(attribute, object, &value);
-    return value;
-}
-
 CONST_STRPTR TextAttr(struct Object *object, ULONG attribute)
 {
     return reinterpret_cast<CONST_STRPTR>(Attr(object, attribute));

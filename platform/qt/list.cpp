@@ -23,13 +23,6 @@ namespace platform::qt {
 
 namespace {
 
-IPTR Attr(struct Object *object, ULONG attribute)
-{
-    IPTR value = 0;
-    GetAttr(attribute, object, &value);
-    return value;
-}
-
 QString CellText(CONST_STRPTR text)
 {
     return text ? QString::fromUtf8(text) : QString();

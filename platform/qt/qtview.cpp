@@ -24,14 +24,14 @@ namespace {
 
 QtView *Current = nullptr;
 
+} // namespace
+
 IPTR Attr(struct Object *object, ULONG attribute)
 {
     IPTR value = 0;
     GetAttr(attribute, object, &value);
     return value;
 }
-
-} // namespace
 
 QtView *CurrentQtView()
 {

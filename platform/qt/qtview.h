@@ -70,6 +70,9 @@ private:
 
 QtView *CurrentQtView(); // null while another view is in use
 
+// An attribute of an object as the model keeps it (0 when it has none).
+IPTR Attr(struct Object *object, ULONG attribute);
+
 // For tests and the benchmark: the widget of an object, the model of a list.
 QWidget *WidgetOf(struct Object *object);
 QAbstractItemModel *ListModelOf(struct Object *list);
