@@ -9,12 +9,12 @@
 #include <proto/exec.h>
 
 #include "quotes/quotes.h"
+#include "state/state.h"
 #include "table/table.h"
 #include "ui/ui.h"
 
 #include <ixemul/stdio.h>
 
-BOOL Running = TRUE;
 static ULONG Signals;
 static struct Object *AboutMuiWindow; // made on the first request, kept for later ones
 

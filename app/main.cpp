@@ -5,6 +5,7 @@
 
 #include <libraries/mui.h>
 
+#include "state/state.h"
 #include "ui/ui.h"
 
 #include <cstdio>

@@ -5,10 +5,9 @@
 #include "app.h"
 
 #include <proto/exec.h>
+#include <state/state.h>
 
 #include <cstdio>
-
-char WindowTitle[WINDOW_TITLE_SIZE];
 
 static struct Library *IntuitionBase, *GfxBase, *MUIMasterBase;
 
@@ -52,7 +51,7 @@ BOOL OpenLibraries(BOOL open)
 
 LONG InitTables(void)
 {
-    snprintf(WindowTitle, sizeof WindowTitle, "%s", "Tickerlens - No file loaded");
+    snprintf(WindowTitle, sizeof WindowTitle, "%s", NoFileTitle);
     Running = TRUE; // a run that follows another in the same process starts afresh
     return 0;
 }

@@ -8,8 +8,8 @@
 
 #include <libraries/mui.h>
 #include <mui/BetterString_mcc.h>
+#include <state/state.h>
 #include <table/table.h>
-#include <ui/ui.h>
 
 #include <curl/curl.h>
 

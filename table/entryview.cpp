@@ -7,7 +7,7 @@
 #include <table/table.h>
 
 #include <mui/NList_mcc.h>
-#include <ui/ui.h>
+#include <state/state.h>
 
 #include <cstdlib>
 
@@ -36,9 +36,7 @@ static IPTR DisplayEntry(struct Hook *, APTR object, APTR)
     return 0;
 }
 
-static struct Hook EntryDisplayHook = {
-    {nullptr, nullptr}, reinterpret_cast<HOOKFUNC>(const_cast<struct EmulLibEntry *>(&HookGate)), DisplayEntry,
-    nullptr};
+static struct Hook EntryDisplayHook = {{nullptr, nullptr}, HOOK_GATE_ENTRY, DisplayEntry, nullptr};
 
 struct Object *NewEntryListview(void)
 {

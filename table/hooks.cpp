@@ -5,19 +5,13 @@
 // DisplayRow; CellText is the one place that turns a cell into its text.
 #include <table/table.h>
 
+#include <state/state.h>
+
 #include <cstdio>
 #include <cstring>
 
-const char ProgramName[] = "Tickerlens";
 const char EmptyText[1] = {0};
 LONG SortColumn = 0;
-
-static IPTR GateRoutine(struct Hook *hook, APTR object, APTR message)
-{
-    return hook->h_SubEntry(hook, object, message);
-}
-
-const struct EmulLibEntry HookGate = {TRAP_LIB, 0, GateRoutine};
 
 CONST_STRPTR CellText(LONG row, LONG column)
 {
@@ -69,8 +63,5 @@ static IPTR CompareRows(struct Hook *, APTR second, APTR first)
     return static_cast<IPTR>(static_cast<SIPTR>(strcmp(keyA, keyB)));
 }
 
-// h_Entry holds the trap descriptor itself, as the platform's hook form asks.
-#define GATE_ENTRY reinterpret_cast<HOOKFUNC>(const_cast<struct EmulLibEntry *>(&HookGate))
-
-struct Hook DisplayRowHook = {{nullptr, nullptr}, GATE_ENTRY, DisplayRow, nullptr};
-struct Hook CompareRowsHook = {{nullptr, nullptr}, GATE_ENTRY, CompareRows, nullptr};
+struct Hook DisplayRowHook = {{nullptr, nullptr}, HOOK_GATE_ENTRY, DisplayRow, nullptr};
+struct Hook CompareRowsHook = {{nullptr, nullptr}, HOOK_GATE_ENTRY, CompareRows, nullptr};

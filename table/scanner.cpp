@@ -8,9 +8,8 @@
 // quotes again, so a byte 1 in the file is only text.
 #include <table/table.h>
 
-#include <app/app.h>
 #include <mui/NList_mcc.h>
-#include <ui/ui.h>
+#include <state/state.h>
 
 #include <cstdint>
 #include <cstdio>

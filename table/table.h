@@ -53,12 +53,9 @@ void SetPlainScanner(BOOL plain);
 void SetCellIndexBudget(unsigned long long bytes);
 
 // ---- list hooks
-// The one gate of every hook record: calls h_SubEntry with hook, object, message.
-extern const struct EmulLibEntry HookGate;
 extern struct Hook DisplayRowHook;  // QuoteList's display hook
 extern struct Hook CompareRowsHook; // QuoteList's compare hook
 extern LONG SortColumn;
-extern const char ProgramName[]; // "Tickerlens": application title, base name and list title
 
 // ---- entry view: the cells of the active row beside the table, while shown
 extern struct Object *EntryList;         // the entry list (NList.mcc)

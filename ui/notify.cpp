@@ -9,8 +9,8 @@
 #include <mui/BetterString_mcc.h>
 #include <mui/NList_mcc.h>
 
-#include "app/app.h"
 #include "quotes/quotes.h"
+#include "state/state.h"
 #include "table/table.h"
 
 // DispatchHook's selectors (the first word of its message).
@@ -21,8 +21,7 @@ enum {
     DISPATCH_HIDE_ENTRY = 3,   // Escape on the table or the entry view
 };
 
-struct Hook DispatchHookRecord = {{0, 0}, reinterpret_cast<HOOKFUNC>(const_cast<struct EmulLibEntry *>(&HookGate)),
-                                  DispatchHook, 0};
+struct Hook DispatchHookRecord = {{0, 0}, HOOK_GATE_ENTRY, DispatchHook, 0};
 
 static void NotifyHook(struct Object *source, ULONG attribute, IPTR trigger, LONG selector)
 {

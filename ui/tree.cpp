@@ -10,9 +10,8 @@
 #include <mui/BetterString_mcc.h>
 #include <mui/NList_mcc.h>
 
+#include "state/state.h"
 #include "table/table.h"
-
-#include "app/app.h"
 
 #define ESCAPE_KEY 27
 #define MAKE_ID(a, b, c, d) ((ULONG)(a) << 24 | (ULONG)(b) << 16 | (ULONG)(c) << 8 | (ULONG)(d))

@@ -25,12 +25,6 @@ struct Object;
 #define CMD_SETTINGS_USE 48
 #define CMD_SETTINGS_CANCEL 49
 
-// Set once by CreateApplication (App by start-up), valid until shutdown.
-extern struct Object *App, *MainWindow, *SettingsWindow, *QuoteList, *QuoteListview;
-extern struct Object *SymbolField, *TagField, *DefaultSymbolField, *DefaultTagField;
-extern struct Object *GetQuoteButton, *ClearSymbolsButton, *ClearTagsButton;
-extern struct Object *SaveButton, *UseButton, *CancelButton;
-
 struct Object *CreateApplication(void);
 void SetupNotifications(BOOL install);
 IPTR DispatchHook(struct Hook *hook, APTR object, APTR message);

@@ -6,7 +6,7 @@
 // memory the view holds for the table. The ratio lines at the end are the result.
 #include <table/table.h>
 
-#include <app/app.h>
+#include <state/state.h>
 
 #include <mui/NList_mcc.h>
 #include <proto/exec.h>
@@ -29,11 +29,6 @@
 #include <map>
 #include <string>
 #include <unistd.h>
-
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libfontconfig\nleak:libQt6\nleak:libdbus\nleak:libglib\nleak:libxcb\n";
-}
 
 namespace {
 

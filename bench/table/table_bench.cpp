@@ -6,10 +6,9 @@
 // The ratio lines at the end are the result. Start at main.
 #include <table/table.h>
 
-#include <app/app.h>
+#include <state/state.h>
 #include <mui/NList_mcc.h>
 #include <proto/exec.h>
-#include <ui/ui.h>
 
 #include <benchmark/benchmark.h>
 

@@ -9,7 +9,7 @@
 #include <platform/testing.h>
 #include <platform/view.h>
 
-#include "app/app.h"
+#include "state/state.h"
 #include "quotes/quotes.h"
 #include "table/table.h"
 

@@ -12,6 +12,7 @@
 #include <platform/input.h>
 #include <platform/inspect.h>
 
+#include "state/state.h"
 #include "ui/ui.h"
 
 #include <functional>

@@ -4,7 +4,7 @@
 // over the session's, and texts typed before a Cancel kept for a later Save.
 #include "run.h"
 
-#include "app/app.h"
+#include "state/state.h"
 
 namespace {
 

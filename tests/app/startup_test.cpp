@@ -8,7 +8,7 @@
 #include <mui/NList_mcc.h>
 #include <platform/testing.h>
 
-#include "app/app.h"
+#include "state/state.h"
 
 namespace {
 

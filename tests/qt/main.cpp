@@ -1,17 +1,12 @@
 // The Qt view's test program: GoogleTest's main on Qt's offscreen platform
-// (unless the environment picks another), with the leaks that Qt and the
-// font libraries keep until exit left out of the leak report.
+// (unless the environment picks another); the leaks that Qt and the font
+// libraries keep until exit are left out by lsan_suppressions (testsupport/).
 #include <gtest/gtest.h>
 
 #include <QString>
 
 #include <cstdio>
 #include <cstdlib>
-
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libfontconfig\nleak:libQt6\nleak:libdbus\nleak:libglib\nleak:libxcb\n";
-}
 
 namespace {
 

@@ -4,7 +4,7 @@
 // instead of hanging it.
 #include "harness.h"
 
-#include <app/app.h>
+#include <state/state.h>
 #include <libraries/mui.h>
 #include <mui/BetterString_mcc.h>
 #include <mui/NList_mcc.h>
@@ -12,7 +12,6 @@
 #include <platform/testing.h>
 #include <platform/volumes.h>
 #include <table/table.h>
-#include <ui/ui.h>
 
 #include <httplib.h>
 

@@ -5,7 +5,7 @@
 #include "table_fixture.h"
 
 #include <mui/NList_mcc.h>
-#include <ui/ui.h>
+#include <state/state.h>
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 #include <mui/NList_mcc.h>
 #include <platform/inspect.h>
 #include <platform/view.h>
-#include <ui/ui.h>
+#include <state/state.h>
 
 namespace {
 

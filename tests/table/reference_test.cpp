@@ -5,7 +5,7 @@
 // Start at Reference.
 #include "table_fixture.h"
 
-#include <ui/ui.h>
+#include <state/state.h>
 
 #include <filesystem>
 #include <fstream>

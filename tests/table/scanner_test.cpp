@@ -4,9 +4,8 @@
 // tables and long paths. Start at the ScanCases table.
 #include "table_fixture.h"
 
-#include <app/app.h>
+#include <state/state.h>
 #include <mui/NList_mcc.h>
-#include <ui/ui.h>
 
 #include <cstring>
 

@@ -2,11 +2,10 @@
 // The objects are made afresh for every test and disposed of with App.
 #include "table_fixture.h"
 
-#include <app/app.h>
+#include <state/state.h>
 #include <mui/NList_mcc.h>
 #include <platform/inspect.h>
 #include <proto/exec.h>
-#include <ui/ui.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -10,6 +10,7 @@
 #include <platform/input.h>
 #include <platform/inspect.h>
 
+#include "state/state.h"
 #include "app/app.h"
 #include "table/table.h"
 #include "ui/ui.h"

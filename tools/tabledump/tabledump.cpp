@@ -6,11 +6,10 @@
 //   tabledump [--summary] FILE
 #include <table/table.h>
 
-#include <app/app.h>
+#include <state/state.h>
 #include <mui/NList_mcc.h>
 #include <platform/inspect.h>
 #include <proto/exec.h>
-#include <ui/ui.h>
 
 #include "json.h"
 

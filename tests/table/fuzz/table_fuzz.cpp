@@ -4,11 +4,10 @@
 // index; the checks below catch texts handed out that lie outside the table.
 #include <table/table.h>
 
-#include <app/app.h>
+#include <state/state.h>
 #include <mui/NList_mcc.h>
 #include <platform/inspect.h>
 #include <proto/exec.h>
-#include <ui/ui.h>
 
 #include <cstdio>
 #include <cstdlib>

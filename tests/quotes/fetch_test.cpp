@@ -7,7 +7,7 @@
 #include <platform/volumes.h>
 #include <quotes/quotes.h>
 #include <table/table.h>
-#include <ui/ui.h>
+#include <state/state.h>
 
 #include <cstdlib>
 #include <filesystem>

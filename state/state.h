@@ -1,0 +1,28 @@
+// The program's shared module-level state: the object handles, the main
+// window's title buffer, the loop's run flag, the program's name and the one
+// gate of every hook record. The bottom of the module ladder: table, quotes,
+// ui and app all reach each other's state through here, never the other way.
+#pragma once
+
+#include <exec/types.h>
+#include <proto/intuition.h>
+
+struct Object;
+
+// Set once by CreateApplication (App by start-up), valid until shutdown.
+extern struct Object *App, *MainWindow, *SettingsWindow, *QuoteList, *QuoteListview;
+extern struct Object *SymbolField, *TagField, *DefaultSymbolField, *DefaultTagField;
+extern struct Object *GetQuoteButton, *ClearSymbolsButton, *ClearTagsButton;
+extern struct Object *SaveButton, *UseButton, *CancelButton;
+
+#define WINDOW_TITLE_SIZE 256
+extern char WindowTitle[WINDOW_TITLE_SIZE]; // MainWindow's title, the buffer itself
+extern const char NoFileTitle[];            // the title while no table is on show
+extern BOOL Running;                        // the main loop goes on while true
+
+extern const char ProgramName[]; // "Tickerlens": application title, base name and list title
+
+// The one gate of every hook record: calls h_SubEntry with hook, object, message.
+extern const struct EmulLibEntry HookGate;
+// h_Entry holds the trap descriptor itself, as the platform's hook form asks.
+#define HOOK_GATE_ENTRY reinterpret_cast<HOOKFUNC>(const_cast<struct EmulLibEntry *>(&HookGate))
