@@ -8,7 +8,7 @@
 #include "state/state.h"
 #include "ui/ui.h"
 
-#include <cstdio>
+#include <ixemul/stdio.h> // printf: standard output and the console line
 
 int main(int argc, char **argv)
 {

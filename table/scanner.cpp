@@ -21,6 +21,8 @@
 #include <emmintrin.h>
 #endif
 
+#include <ixemul/stdio.h> // last: printf shows on the console line too
+
 static char NoFileText[] = "No File Loaded\n";
 
 struct TableInfoRecord TableInfo = {',', '"', '\n', 0, 0, 0, 0, nullptr, NoFileText, 0};

@@ -4,10 +4,13 @@
 // MUIA_ObjectID in the settings store under its base name.
 //   MUIA_Application_Title, _Version, _Copyright, _Author, _Description, _Base  i.g  text, copied
 //   MUIA_Application_Window  i..  Object*, one tag per window (null fails the application)
+//   MUIA_Application_Sleep   isg  BOOL, nested: a count of TRUEs not yet matched by a FALSE
+//   MUIA_Application_Console isg  text, copied: the console line (console.cpp sets it on printf)
 //   MUIM_Application_NewInput (ULONG *signals)
 //   MUIM_Application_ReturnID (LONG id)
 //   MUIM_Application_Load / _Save (MUIV_Application_Load_ENV / _ENVARC)
 //   MUIM_Application_OpenConfigWindow (ULONG flags)
+//   MUIM_Application_InputBuffered (): the view's Pump, during a long operation
 #include "layer.h"
 #include "object.h"
 #include "store.h"
@@ -24,7 +27,8 @@ namespace platform {
 namespace {
 
 struct ApplicationData {
-    std::string title, version, copyright, author, description, base;
+    std::string title, version, copyright, author, description, base, console;
+    LONG sleeping = 0; // TRUEs not yet matched by a FALSE
 };
 
 class ApplicationObject : public Object {
@@ -48,15 +52,21 @@ std::string *Application_Text(ApplicationObject *app, ULONG attribute)
     case MUIA_Application_Author: return &app->data.author;
     case MUIA_Application_Description: return &app->data.description;
     case MUIA_Application_Base: return &app->data.base;
+    case MUIA_Application_Console: return &app->data.console;
     default: return nullptr;
     }
 }
 
-IPTR Application_NewInput(ULONG *signals)
+IPTR Application_NewInput(ApplicationObject *app, ULONG *signals)
 {
     Input_ApplyQueued();
     LONG id = 0;
     Input_NextReturnId(&id);
+    // A command begins: what the console showed belonged to the one before.
+    if (id != 0 && IsLive(app)) {
+        Console_Clear();
+        SetOne(app, MUIA_Application_Console, reinterpret_cast<IPTR>(""), true);
+    }
     // 0 while more waits, so the main loop asks again at once instead of waiting.
     if (signals)
         *signals = InputPending() ? 0 : InputSignal;
@@ -134,7 +144,7 @@ IPTR ApplicationObject::Dispatch(Msg message)
 {
     switch (message[0]) {
     case MUIM_Application_NewInput:
-        return Application_NewInput(reinterpret_cast<ULONG *>(message[1]));
+        return Application_NewInput(this, reinterpret_cast<ULONG *>(message[1]));
     case MUIM_Application_ReturnID:
         return Application_ReturnID(message[1]);
     case MUIM_Application_Load:
@@ -144,6 +154,9 @@ IPTR ApplicationObject::Dispatch(Msg message)
     case MUIM_Application_OpenConfigWindow:
         CurrentView()->OpenConfigWindow(this);
         return TRUE;
+    case MUIM_Application_InputBuffered:
+        CurrentView()->Pump();
+        return 0;
     default:
         return Object::Dispatch(message);
     }
@@ -161,6 +174,16 @@ SetResult ApplicationObject::Set(ULONG attribute, IPTR &value, bool initial)
             Adopt(this, window); // a refused one still goes with the failed application
         return SetResult::Changed;
     }
+    if (attribute == MUIA_Application_Sleep) {
+        bool was = data.sleeping > 0;
+        if (value)
+            data.sleeping++;
+        else if (data.sleeping > 0)
+            data.sleeping--;
+        bool now = data.sleeping > 0;
+        value = now ? TRUE : FALSE;
+        return was == now ? SetResult::Same : SetResult::Changed;
+    }
     if (std::string *text = Application_Text(this, attribute)) {
         const char *given = reinterpret_cast<const char *>(value);
         std::string next = given ? given : "";
@@ -174,6 +197,10 @@ SetResult ApplicationObject::Set(ULONG attribute, IPTR &value, bool initial)
 
 bool ApplicationObject::Get(ULONG attribute, IPTR *storage)
 {
+    if (attribute == MUIA_Application_Sleep) {
+        *storage = data.sleeping > 0 ? TRUE : FALSE;
+        return true;
+    }
     if (std::string *text = Application_Text(this, attribute)) {
         *storage = reinterpret_cast<IPTR>(text->c_str());
         return true;
@@ -184,5 +211,11 @@ bool ApplicationObject::Get(ULONG attribute, IPTR *storage)
 } // namespace
 
 Object *MakeApplication() { return new ApplicationObject; }
+
+bool Application_Sleeping(Object *object)
+{
+    Object *app = object && IsLive(object) ? ApplicationOf(object) : nullptr;
+    return app && static_cast<ApplicationObject *>(app)->data.sleeping > 0;
+}
 
 } // namespace platform

@@ -1,6 +1,7 @@
 // exec.library of this layer: the three libraries the program opens, with
 // versions of their own, the knobs tests use to withhold them or lower their
-// versions, the log of every open and close, Wait, and Platform_Reset.
+// versions, the log of every open and close, Wait, the break signal
+// (SetSignal), and Platform_Reset.
 // Opening muimaster.library first brings up the desktop view, if one is registered.
 #include "layer.h"
 
@@ -28,6 +29,7 @@ LibraryEntry Libraries[] = {
 };
 
 std::string LibraryLog;
+ULONG RaisedSignals = 0; // the break signal, once the user has cancelled
 
 LibraryEntry *FindLibrary(CONST_STRPTR name)
 {
@@ -58,6 +60,9 @@ void ResetLibraries()
     }
     LibraryLog.clear();
 }
+
+void RaiseSignals(ULONG raised) { RaisedSignals |= raised; }
+void ResetSignals() { RaisedSignals = 0; }
 
 namespace {
 // The libraries exist from the start, as in a fresh process.
@@ -96,6 +101,13 @@ void CloseLibrary(struct Library *library)
 
 ULONG Wait(ULONG mask) { return CurrentView()->Wait(mask); }
 
+ULONG SetSignal(ULONG newSignals, ULONG signalSet)
+{
+    ULONG old = RaisedSignals;
+    RaisedSignals = (RaisedSignals & ~signalSet) | (newSignals & signalSet);
+    return old;
+}
+
 void Platform_WithholdLibrary(CONST_STRPTR name, BOOL withheld)
 {
     if (LibraryEntry *entry = FindLibrary(name))
@@ -125,4 +137,6 @@ void Platform_Reset(void)
     ResetLibraries();
     ResetRequests();
     ResetHeadless();
+    ResetConsole();
+    ResetSignals();
 }

@@ -10,6 +10,7 @@
 #include <mui/NList_mcc.h>
 #include <platform/input.h>
 #include <platform/view.h>
+#include <proto/exec.h>
 
 #include <cctype>
 #include <deque>
@@ -39,8 +40,25 @@ std::deque<LONG> Answers;
 InputIdleHandler IdleHandler = nullptr;
 APTR IdleUser = nullptr;
 
+// While the application sleeps its input is dropped, not kept for later: a
+// click made in impatience must not start the command again once it wakes.
+// Escape and a close gadget cancel instead, through the break signal; a
+// button released meanwhile is let go as released away, so nothing stays pressed.
+bool HoldOff(InputKind kind, Object *object, LONG number)
+{
+    if (!Application_Sleeping(object))
+        return false;
+    if ((kind == InputKind::Key && number == INPUTKEY_ESCAPE) || kind == InputKind::Close)
+        RaiseSignals(SIGBREAKF_CTRL_C);
+    else if (kind == InputKind::Release)
+        Events.push_back({InputKind::Release, object, 0, 0, {}});
+    return true;
+}
+
 void Queue(InputKind kind, Object *object, LONG number = 0, ULONG qualifiers = 0, std::string text = {})
 {
+    if (HoldOff(kind, object, number))
+        return;
     Events.push_back({kind, object, number, qualifiers, std::move(text)});
 }
 

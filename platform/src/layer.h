@@ -5,6 +5,8 @@
 
 #include <exec/types.h>
 
+#include <cstddef>
+
 struct Object;
 
 namespace platform {
@@ -21,6 +23,13 @@ bool Input_PopRequesterAnswer(LONG *answer);
 bool Input_RunIdleHandler();       // the test's idle handler, if one is set (false: none is)
 void Input_Forget(struct Object *object); // drops queued events that name a going object
 
+// ---- exec.cpp: raises signals of the program's task (the break signal)
+void RaiseSignals(ULONG raised);
+
+// ---- console.cpp: text printed through the layer's printf, and the start of a command
+void Console_Printed(const char *text, size_t length);
+void Console_Clear();
+
 // ---- view.cpp: runs the registered view factory while the headless view is
 // in use; false when the factory gave no view.
 bool BringUpView();
@@ -31,5 +40,7 @@ void ResetLibraries(); // exec.cpp
 void ResetInput();     // input.cpp
 void ResetRequests();  // intuition.cpp: requester record, beeps
 void ResetHeadless();  // view.cpp: the headless view's record
+void ResetConsole();   // console.cpp: the console line
+void ResetSignals();   // exec.cpp: no signal raised
 
 } // namespace platform

@@ -137,6 +137,8 @@ Object *MakeMenu();
 Object *MakeMenuitem();
 
 // ---- what one class offers the others
+// application.cpp: the application above `object` sleeps (MUIA_Application_Sleep).
+bool Application_Sleeping(Object *object);
 // window.cpp: the Tab order (explicit chain, or tree order of MUIA_CycleChain objects).
 void Window_Chain(Object *window, std::vector<Object *> &chain);
 // window.cpp: forget objects that are going (active object, default object, explicit chain).

@@ -12,7 +12,7 @@ namespace platform {
 
 const size_t HeadlessLogMax = 100000;
 
-enum class ViewCall { Created, Changed, ListChanged, Disposed, Wait, Request, Beep, OpenConfigWindow };
+enum class ViewCall { Created, Changed, ListChanged, Disposed, Wait, Request, Beep, OpenConfigWindow, Pump };
 
 struct ViewEvent {
     ViewCall call;
@@ -27,7 +27,7 @@ struct ViewEvent {
 struct HeadlessRecord {
     std::vector<ViewEvent> events;
     size_t dropped = 0;
-    size_t counts[8] = {}; // by ViewCall
+    size_t counts[9] = {}; // by ViewCall
 };
 
 const HeadlessRecord &HeadlessLog();

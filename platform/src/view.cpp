@@ -70,6 +70,7 @@ public:
     }
     void Beep() override { Note(ViewCall::Beep, nullptr); }
     void OpenConfigWindow(struct Object *app) override { Note(ViewCall::OpenConfigWindow, app); }
+    void Pump() override { Note(ViewCall::Pump, nullptr); }
 };
 
 HeadlessView Headless;

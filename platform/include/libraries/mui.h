@@ -87,12 +87,26 @@
 #define MUIA_Application_Description 0x80421005UL // i.g CONST_STRPTR
 #define MUIA_Application_Base        0x80421006UL // i.g CONST_STRPTR, name of the settings store
 #define MUIA_Application_Window      0x80421007UL // i.. Object*, one tag per window (a null one fails the application)
+// isg BOOL: TRUE puts the application to sleep, FALSE wakes it; the calls nest
+// (each TRUE needs its FALSE) and a get answers TRUE while any is open. While
+// it sleeps the pointer shows busy and the user's input is dropped, except that
+// Escape or a close gadget raises SIGBREAKF_CTRL_C (see platform/input.h).
+#define MUIA_Application_Sleep       0x80421008UL
+// isg CONST_STRPTR, copied; this layer's own: the console line shown at the
+// bottom of the application's first window. Every line printed through the
+// layer's printf (ixemul/stdio.h) sets it, a set shows a line without printing
+// it, and NewInput empties it whenever it hands out a command identifier.
+#define MUIA_Application_Console     0x80421009UL
 
 #define MUIM_Application_NewInput         0x80431001UL // (ULONG *signals) -> LONG return identifier or 0
 #define MUIM_Application_ReturnID         0x80431002UL // (LONG id): queued, NewInput hands them out first in first out
 #define MUIM_Application_Load             0x80431003UL // (MUIV_Application_Load_*): restores objects with MUIA_ObjectID
 #define MUIM_Application_Save             0x80431004UL // (MUIV_Application_Save_*): stores objects with MUIA_ObjectID
 #define MUIM_Application_OpenConfigWindow 0x80431005UL // (ULONG flags)
+// (): called often during a long operation while the application sleeps: the
+// windows repaint and follow resizes, and a cancel raises SIGBREAKF_CTRL_C; no
+// input is applied and no notification runs.
+#define MUIM_Application_InputBuffered    0x80431006UL
 
 #define MUIV_Application_ReturnID_Quit (-1)
 #define MUIV_Application_Save_ENV ((IPTR)0)

@@ -4,6 +4,10 @@
 // queue and raises its signal; MUIM_Application_NewInput applies the queued
 // events in order (which runs notification actions) and then hands out the
 // next return identifier.
+// While the application sleeps (MUIA_Application_Sleep) input is dropped as it
+// comes, except that Escape (Input_Key) and a close gadget (Input_CloseRequest)
+// raise the break signal SIGBREAKF_CTRL_C instead (see SetSignal), and a button
+// released meanwhile is let go as released away from it.
 #pragma once
 
 #include <exec/types.h>

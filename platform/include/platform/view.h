@@ -2,6 +2,14 @@
 // The model calls a View; the headless view (the default) records what it is
 // told; the desktop view (platform_qt) mirrors objects into widgets and feeds
 // the user's input back through platform/input.h. No Qt header is included here.
+//
+// Two attributes of the application object reach a view through Changed and
+// are drawn by the view itself, not by an object of the tree:
+//   MUIA_Application_Sleep   (BOOL) the application is busy: show a busy pointer
+//                            and keep the user's input from the model (below).
+//   MUIA_Application_Console (CONST_STRPTR, "" when empty) the console line:
+//                            shown at the bottom of the application's first window.
+// A view made after the application reads both with GetAttr.
 #pragma once
 
 #include <exec/types.h>
@@ -30,6 +38,13 @@ public:
                          CONST_STRPTR gadgets, CONST_STRPTR text) = 0;
     virtual void Beep() = 0;
     virtual void OpenConfigWindow(struct Object *app) = 0;
+    // Called often during one long blocking operation while the application
+    // sleeps (MUIM_Application_InputBuffered), never from inside a notification:
+    // repaint, follow resizes, and return. Input that arrives meanwhile is not
+    // dispatched to widgets: Escape and a window's close gadget go on to the
+    // model as Input_Key and Input_CloseRequest (which, while the application
+    // sleeps, raise the break signal), all other input is dropped.
+    virtual void Pump() {}
 };
 
 // The view in use; null restores the headless one.

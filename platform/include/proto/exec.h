@@ -21,6 +21,11 @@ void CloseLibrary(struct Library *library);
 // Blocks until one of the signals in `mask` arrives; returns those that did.
 ULONG Wait(ULONG mask);
 
-// The signal that the toolkit's application object raises when input waits.
+// The break signal: raised when the user cancels a long operation (Escape or
+// a close gadget while the application sleeps).
 #define SIGBREAKB_CTRL_C 12
 #define SIGBREAKF_CTRL_C (1UL << SIGBREAKB_CTRL_C)
+
+// Sets the signals of `signalSet` to their values in `newSignals` and returns
+// the signals as they were: SetSignal(0, SIGBREAKF_CTRL_C) reads and clears the break.
+ULONG SetSignal(ULONG newSignals, ULONG signalSet);
