@@ -30,8 +30,8 @@ struct TableInfoRecord TableInfo = {',', '"', '\n', 0, 0, 0, 0, nullptr, NoFileT
 LONG IndexedRows = 0;
 
 static size_t CellCapacity = 0;            // elements TableInfo.cells has room for
-static unsigned long long CellBudget = 0;  // bytes the index may take; 0: half the memory
-static BOOL PlainScanner = FALSE;
+unsigned long long CellBudget = 0;  // bytes the index may take; 0: half the memory
+BOOL PlainScanner = FALSE;
 
 // Four characters per column ("BAR,"); the buffer grows for wider tables.
 #define LIST_FORMAT_SIZE 1024
@@ -40,9 +40,6 @@ static BOOL PlainScanner = FALSE;
 static char ListFormatBuffer[LIST_FORMAT_SIZE];
 static char *ListFormat = ListFormatBuffer;
 static size_t ListFormatSize = LIST_FORMAT_SIZE;
-
-void SetCellIndexBudget(unsigned long long bytes) { CellBudget = bytes; }
-void SetPlainScanner(BOOL plain) { PlainScanner = plain; }
 
 static unsigned long long Budget(void)
 {

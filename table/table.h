@@ -46,11 +46,9 @@ CONST_STRPTR CellText(LONG row, LONG column);
 extern const char EmptyText[]; // zero-filled, never written
 // Storage that free() releases; large sizes are aligned and advised for huge pages.
 void *AllocateLarge(size_t bytes);
-// Tests and benchmarks pick the byte-by-byte scanner instead of the vector one.
-void SetPlainScanner(BOOL plain);
-
-// Tests lower the memory budget that the cell index may take (0: half the machine's memory).
-void SetCellIndexBudget(unsigned long long bytes);
+// How the scanner works; only the test knobs (testsupport/) change them.
+extern BOOL PlainScanner;             // TRUE: the byte-by-byte scanner instead of the vector one
+extern unsigned long long CellBudget; // bytes the cell index may take (0: half the machine's memory)
 
 // ---- list hooks
 extern struct Hook DisplayRowHook;  // QuoteList's display hook

@@ -5,6 +5,7 @@
 // commas and line ends; the plain byte-by-byte scanner runs too, for scale.
 // The ratio lines at the end are the result. Start at main.
 #include <table/table.h>
+#include <table/testing.h>
 
 #include <state/state.h>
 #include <mui/NList_mcc.h>

@@ -1,11 +1,10 @@
 // exec.library of this layer: the three libraries the program opens, with
-// versions of their own, the knobs tests use to withhold them or lower their
-// versions, the log of every open and close, Wait, the break signal
-// (SetSignal), and Platform_Reset.
-// Opening muimaster.library first brings up the desktop view, if one is registered.
+// versions of their own, whether each is withheld, the log of every open and
+// close, Wait and the break signal (SetSignal). The test knobs that withhold
+// the libraries or lower their versions are in testsupport/. Opening
+// muimaster.library first brings up the desktop view, if one is registered.
 #include "layer.h"
 
-#include <platform/testing.h>
 #include <platform/view.h>
 #include <proto/exec.h>
 
@@ -13,16 +12,8 @@
 #include <string>
 
 namespace platform {
-namespace {
 
-struct LibraryEntry {
-    const char *name;
-    UWORD defaultVersion;
-    struct Library library;
-    bool withheld;
-};
-
-LibraryEntry Libraries[] = {
+LibraryEntry Libraries[LIBRARY_COUNT] = {
     {"intuition.library", 51, {}, false},
     {"graphics.library", 51, {}, false},
     {"muimaster.library", 21, {}, false},
@@ -40,6 +31,8 @@ LibraryEntry *FindLibrary(CONST_STRPTR name)
             return &entry;
     return nullptr;
 }
+
+namespace {
 
 void Log(const char *what, CONST_STRPTR name)
 {
@@ -106,37 +99,4 @@ ULONG SetSignal(ULONG newSignals, ULONG signalSet)
     ULONG old = RaisedSignals;
     RaisedSignals = (RaisedSignals & ~signalSet) | (newSignals & signalSet);
     return old;
-}
-
-void Platform_WithholdLibrary(CONST_STRPTR name, BOOL withheld)
-{
-    if (LibraryEntry *entry = FindLibrary(name))
-        entry->withheld = withheld != 0;
-}
-
-void Platform_SetLibraryVersion(CONST_STRPTR name, UWORD version)
-{
-    if (LibraryEntry *entry = FindLibrary(name))
-        entry->library.lib_Version = version;
-}
-
-CONST_STRPTR Platform_LibraryLog(void) { return LibraryLog.c_str(); }
-
-LONG Platform_OpenLibraryCount(void)
-{
-    LONG count = 0;
-    for (const LibraryEntry &entry : Libraries)
-        count += entry.library.lib_OpenCnt;
-    return count;
-}
-
-void Platform_Reset(void)
-{
-    ResetObjects(); // first: disposals still reach the view and the input queue
-    ResetInput();
-    ResetLibraries();
-    ResetRequests();
-    ResetHeadless();
-    ResetConsole();
-    ResetSignals();
 }

@@ -17,6 +17,10 @@
 #include <string>
 
 namespace platform {
+
+InputIdleHandler IdleHandler = nullptr;
+APTR IdleUser = nullptr;
+
 namespace {
 
 // Rows one PageUp/PageDown moves the cursor of a list.
@@ -37,8 +41,6 @@ struct InputEvent {
 std::deque<InputEvent> Events;
 std::deque<LONG> ReturnIds;
 std::deque<LONG> Answers;
-InputIdleHandler IdleHandler = nullptr;
-APTR IdleUser = nullptr;
 
 // While the application sleeps its input is dropped, not kept for later: a
 // click made in impatience must not start the command again once it wakes.
@@ -366,9 +368,3 @@ void Input_ListActivate(struct Object *list, LONG position) { Queue(InputKind::L
 void Input_ListDoubleClick(struct Object *list, LONG position) { Queue(InputKind::ListDoubleClick, list, position); }
 void Input_QueueRequesterAnswer(LONG answer) { Answers.push_back(answer); }
 void Input_Flush(void) { Input_ApplyQueued(); }
-
-void Input_SetIdleHandler(InputIdleHandler handler, APTR user)
-{
-    IdleHandler = handler;
-    IdleUser = handler ? user : nullptr;
-}

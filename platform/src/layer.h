@@ -1,13 +1,19 @@
 // What the layer's own modules offer each other beyond the object model:
-// the input queue (input.cpp), the signal the application raises, and the
-// pieces of Platform_Reset that each module owns.
+// the input queue (input.cpp), the signal the application raises, the
+// pieces of Platform_Reset that each module owns, and the state that the
+// test knobs (testsupport/) set and read.
 #pragma once
 
 #include <exec/types.h>
+#include <proto/exec.h>
+
+#include <set>
+#include <string>
 
 #include <cstddef>
 
 struct Object;
+typedef void (*InputIdleHandler)(APTR user);
 
 namespace platform {
 
@@ -42,5 +48,25 @@ void ResetRequests();  // intuition.cpp: requester record, beeps
 void ResetHeadless();  // view.cpp: the headless view's record
 void ResetConsole();   // console.cpp: the console line
 void ResetSignals();   // exec.cpp: no signal raised
+
+// ---- state the test knobs set
+// exec.cpp: the three libraries and the log of every open and close.
+struct LibraryEntry {
+    const char *name;
+    UWORD defaultVersion;
+    struct Library library;
+    bool withheld;
+};
+const int LIBRARY_COUNT = 3;
+extern LibraryEntry Libraries[LIBRARY_COUNT];
+LibraryEntry *FindLibrary(CONST_STRPTR name);
+extern std::string LibraryLog;
+// object.cpp: classes whose objects cannot be made.
+extern std::set<std::string> FailingClasses;
+// input.cpp: what a headless Wait calls when no input is queued.
+extern InputIdleHandler IdleHandler;
+extern APTR IdleUser;
+// volumes.cpp: where PROGDIR: points instead of the program's folder (empty: nowhere else).
+extern std::string ProgramDirOverride;
 
 } // namespace platform

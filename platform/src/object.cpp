@@ -8,7 +8,6 @@
 #include <mui/BetterString_mcc.h>
 #include <mui/NList_mcc.h>
 #include <platform/inspect.h>
-#include <platform/testing.h>
 #include <platform/view.h>
 
 #include <cstring>
@@ -17,6 +16,9 @@
 #include <unordered_set>
 
 namespace platform {
+
+std::set<std::string> FailingClasses;
+
 namespace {
 
 struct ClassEntry {
@@ -33,7 +35,6 @@ const ClassEntry Classes[] = {
 
 std::unordered_set<Object *> LiveSet;
 Object *LastLive = nullptr; // the object IsLive found last; cleared when it goes
-std::set<std::string> FailingClasses;
 std::vector<Object *> Graveyard; // disposed while a notification ran
 int FiringDepth = 0;
 
@@ -256,13 +257,3 @@ LONG Platform_NotifyCount(struct Object *object)
 }
 
 LONG Platform_LiveObjects(void) { return static_cast<LONG>(LiveSet.size()); }
-
-void Platform_FailClass(CONST_STRPTR className, BOOL fail)
-{
-    if (!className)
-        return;
-    if (fail)
-        FailingClasses.insert(className);
-    else
-        FailingClasses.erase(className);
-}

@@ -3,6 +3,8 @@
 // Start at MapPath; VolumeFolder picks the folder, PrivateFolder makes and
 // checks it (ours, a real folder, not a symbolic link). The environment is
 // read at every call, so a test may point the folders elsewhere at any time.
+#include "layer.h"
+
 #include <platform/volumes.h>
 
 #include <cerrno>
@@ -15,9 +17,10 @@
 #include <pwd.h>
 
 namespace platform {
-namespace {
 
 std::string ProgramDirOverride;
+
+namespace {
 
 // An environment folder counts only when it is set and absolute, as the XDG
 // rules ask; a relative value is ignored rather than resolved against the cwd.
@@ -160,11 +163,6 @@ std::string MapPath(CONST_STRPTR path)
         return folder + "/" + rest;
     }
     return std::string(path);
-}
-
-void SetProgramDir(const std::string &folder)
-{
-    ProgramDirOverride = folder;
 }
 
 } // namespace platform

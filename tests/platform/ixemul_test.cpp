@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <platform/testing.h>
 #include <platform/volumes.h>
 
 #include <ixemul/stdio.h>

@@ -2,6 +2,7 @@
 // folder that stands in for the runtime folder, the configuration folder,
 // the home folder and TMPDIR. Start at VolumesTest, then the tables of
 // mappings, refused folders and program folders.
+#include <platform/testing.h>
 #include <platform/volumes.h>
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // the facts a user looks them up for.
 #include "harness.h"
 
+#include <platform/testing.h>
 #include <platform/volumes.h>
 #include <table/table.h>
 

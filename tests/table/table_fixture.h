@@ -5,6 +5,7 @@
 #pragma once
 
 #include <table/table.h>
+#include <table/testing.h>
 
 #include <gtest/gtest.h>
 

@@ -65,8 +65,3 @@ void Input_QueueRequesterAnswer(LONG answer);
 // to apply everything queued so far (notifications fire; return identifiers stay queued).
 void Input_Flush(void);
 
-// Called by a headless Wait when no input is queued, so a test can feed the next
-// event; when the handler leaves the queue empty too, Wait reports and aborts
-// instead of hanging. Null removes it.
-typedef void (*InputIdleHandler)(APTR user);
-void Input_SetIdleHandler(InputIdleHandler handler, APTR user);

@@ -14,6 +14,4 @@
 namespace platform {
 // The host path for `path`, or an empty string when its volume folder cannot be had.
 std::string MapPath(CONST_STRPTR path);
-// Tests point PROGDIR: elsewhere (empty: back to the program's folder).
-void SetProgramDir(const std::string &folder);
 }

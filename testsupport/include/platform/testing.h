@@ -1,8 +1,11 @@
-// Knobs for tests: make libraries or classes fail, and see what was opened.
-// None of this is used by the application.
+// Knobs for tests: make libraries or classes fail, script a headless Wait,
+// point PROGDIR: elsewhere, and see what was opened. They live in the
+// test-support library, which no shipped program links.
 #pragma once
 
 #include <exec/types.h>
+
+#include <string>
 
 // A withheld library cannot be opened; a lowered version fails a higher request.
 void Platform_WithholdLibrary(CONST_STRPTR name, BOOL withheld);
@@ -16,3 +19,14 @@ LONG Platform_OpenLibraryCount(void);
 void Platform_FailClass(CONST_STRPTR className, BOOL fail);
 // Back to a fresh process: no objects queued input or knobs; volumes keep their mapping.
 void Platform_Reset(void);
+
+// Called by a headless Wait when no input is queued, so a test can feed the next
+// event; when the handler leaves the queue empty too, Wait reports and aborts
+// instead of hanging. Null removes it.
+typedef void (*InputIdleHandler)(APTR user);
+void Input_SetIdleHandler(InputIdleHandler handler, APTR user);
+
+namespace platform {
+// Points PROGDIR: at `folder` (empty: back to the program's folder).
+void SetProgramDir(const std::string &folder);
+}
