@@ -14,6 +14,8 @@ extern struct Object *App, *MainWindow, *SettingsWindow, *QuoteList, *QuoteListv
 extern struct Object *SymbolField, *TagField, *DefaultSymbolField, *DefaultTagField;
 extern struct Object *GetQuoteButton, *ClearSymbolsButton, *ClearTagsButton;
 extern struct Object *SaveButton, *UseButton, *CancelButton;
+// Sets every handle but App to null: after a tree failed or was disposed of.
+void ForgetHandles(void);
 
 #define WINDOW_TITLE_SIZE 256
 extern char WindowTitle[WINDOW_TITLE_SIZE]; // MainWindow's title, the buffer itself

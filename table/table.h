@@ -57,7 +57,7 @@ extern LONG SortColumn;
 
 // ---- entry view: the cells of the active row beside the table, while shown
 extern struct Object *EntryList;         // the entry list (NList.mcc)
-struct Object *NewEntryListview(void);   // makes EntryList inside its hidden listview
+struct Object *NewEntryListview(void);   // makes EntryList inside its hidden listview (NewTableView calls it)
 void ShowEntry(LONG position);           // QuoteList's active entry moved to position
 // The entry view's per-column array: cell numbers of the row on show. ShowTable
 // resizes it to `columns` for every table (FALSE: no memory).
@@ -66,3 +66,12 @@ BOOL ResizeEntryCells(LONG count);
 void ToggleEntryView(void);              // Return or double click on the table
 void HideEntryView(void);                // Escape
 BOOL EntryViewShown(void);
+
+// ---- the table's objects
+// QuoteList in QuoteListview beside the entry view, one horizontal group, as
+// the main window holds them (sets QuoteList, QuoteListview and EntryList).
+struct Object *NewTableView(void);
+// App with a MainWindow titled WindowTitle (reset to NoFileTitle) that holds
+// NewTableView's group alone: the table window of the tools and tests. Null
+// when the tree cannot be made; its handles are null then too.
+struct Object *NewTableApplication(void);

@@ -8,12 +8,10 @@
 
 #include <libraries/mui.h>
 #include <mui/BetterString_mcc.h>
-#include <mui/NList_mcc.h>
 
 #include "state/state.h"
 #include "table/table.h"
 
-#define ESCAPE_KEY 27
 #define MAKE_ID(a, b, c, d) ((ULONG)(a) << 24 | (ULONG)(b) << 16 | (ULONG)(c) << 8 | (ULONG)(d))
 
 static const struct NewMenu MainMenu[] = {
@@ -103,21 +101,8 @@ static struct Object *NewMainWindow(void)
 
     struct Object *inputGroup = MUI_NewObject(MUIC_Group, Child, symbolsRow, Child, tagsRow);
 
-    // Escape, as the list's control character, hides the entry view (notify.cpp).
-    QuoteList = MUI_NewObject(MUIC_NList,
-                              MUIA_NList_Title, ProgramName,
-                              MUIA_NList_CompareHook, &CompareRowsHook,
-                              MUIA_NList_DisplayHook, &DisplayRowHook,
-                              MUIA_ControlChar, ESCAPE_KEY);
-    QuoteListview = MUI_NewObject(MUIC_NListview,
-                                  MUIA_Frame, MUIV_Frame_InputList,
-                                  MUIA_Background, MUII_ListBack,
-                                  MUIA_NListview_NList, QuoteList);
-    // The entry view sits beside the table, hidden until the user asks for it.
-    struct Object *listsRow = MUI_NewObject(MUIC_Group,
-                                            MUIA_Group_Horiz, TRUE,
-                                            Child, QuoteListview,
-                                            Child, NewEntryListview());
+    // The table beside its entry view (table/view.cpp).
+    struct Object *listsRow = NewTableView();
 
     GetQuoteButton = KeyButton("Get Quote!", 'g');
     struct Object *buttonRow = MUI_NewObject(MUIC_Group,
@@ -173,16 +158,6 @@ static struct Object *NewSettingsWindow(void)
                          MUIA_Window_RootObject, MUI_NewObject(MUIC_Group,
                                                                Child, fields,
                                                                Child, buttons));
-}
-
-static void ForgetHandles(void)
-{
-    struct Object **handles[] = {&MainWindow, &SettingsWindow, &QuoteList, &QuoteListview,
-                                 &SymbolField, &TagField, &DefaultSymbolField, &DefaultTagField,
-                                 &GetQuoteButton, &ClearSymbolsButton, &ClearTagsButton,
-                                 &SaveButton, &UseButton, &CancelButton};
-    for (struct Object **handle : handles)
-        *handle = 0;
 }
 
 struct Object *CreateApplication(void)

@@ -122,7 +122,7 @@ int main(int argc, char **argv)
         std::printf("no Qt view: set QT_QPA_PLATFORM or DISPLAY\n");
         return 1;
     }
-    std::snprintf(WindowTitle, WINDOW_TITLE_SIZE, "%s", "Tickerlens - No file loaded");
+    std::snprintf(WindowTitle, WINDOW_TITLE_SIZE, "%s", NoFileTitle);
     App = CreateApplication();
     if (!App)
         return 1;

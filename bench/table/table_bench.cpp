@@ -82,13 +82,8 @@ void Write(const char *name, const std::string &text)
 void Objects()
 {
     OpenLibrary("muimaster.library", 19);
-    snprintf(WindowTitle, WINDOW_TITLE_SIZE, "%s", "Tickerlens - No file loaded");
-    QuoteList = MUI_NewObject(MUIC_NList, MUIA_NList_Title, ProgramName, MUIA_NList_CompareHook, &CompareRowsHook,
-                              MUIA_NList_DisplayHook, &DisplayRowHook);
-    QuoteListview = MUI_NewObject(MUIC_NListview, MUIA_NListview_NList, QuoteList);
-    MainWindow = MUI_NewObject(MUIC_Window, MUIA_Window_Title, WindowTitle, MUIA_Window_RootObject,
-                               MUI_NewObject(MUIC_Group, Child, QuoteListview));
-    App = MUI_NewObject(MUIC_Application, MUIA_Application_Window, MainWindow);
+    if (NewTableApplication() == nullptr)
+        abort();
 }
 
 // The floor: the file into a fresh buffer of the same kind the loader uses,

@@ -123,7 +123,7 @@ TEST_F(Startup, IdentifiersWithoutAnActionAreIgnored)
     std::vector<Step> steps;
     for (LONG identifier : ignored)
         steps.push_back([identifier] {
-            EXPECT_STREQ(WindowTitle, "Tickerlens - No file loaded");
+            EXPECT_STREQ(WindowTitle, NoFileTitle);
             EXPECT_NE(Get(MainWindow, MUIA_Window_Open), 0u);
             EXPECT_EQ(Get(SettingsWindow, MUIA_Window_Open), 0u);
             EXPECT_EQ(Platform_LastRequest()->count, 0);
@@ -148,7 +148,7 @@ TEST_F(Startup, ASecondRunStartsAfresh)
     Outcome run = RunMain({
         [] {
             EXPECT_TRUE(Running);
-            EXPECT_STREQ(WindowTitle, "Tickerlens - No file loaded");
+            EXPECT_STREQ(WindowTitle, NoFileTitle);
             EXPECT_EQ(Get(QuoteList, MUIA_NList_Entries), 0u);
             ChooseMenu("Quit");
         },

@@ -227,7 +227,7 @@ TEST_F(QuoteFetch, QuoteFileThatCannotBeWrittenFails)
     EXPECT_EQ(FetchQuotes(), -1);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), Message);
     EXPECT_TRUE(server.RequestLines().empty());
-    EXPECT_EQ(Title(), "Tickerlens - No file loaded");
+    EXPECT_EQ(Title(), NoFileTitle);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transfers, QuoteBroken, ::testing::ValuesIn(BrokenCases),

@@ -4,14 +4,16 @@
 // instead of hanging it.
 #include "harness.h"
 
-#include <state/state.h>
+#include <app/app.h>
 #include <libraries/mui.h>
 #include <mui/BetterString_mcc.h>
 #include <mui/NList_mcc.h>
 #include <platform/inspect.h>
 #include <platform/testing.h>
 #include <platform/volumes.h>
+#include <state/state.h>
 #include <table/table.h>
+#include <ui/ui.h>
 
 #include <httplib.h>
 
@@ -51,16 +53,9 @@ void QuoteTest::SetUp()
         unsetenv(variable);
     setenv("no_proxy", "*", 1);
 
-    snprintf(WindowTitle, sizeof WindowTitle, "%s", "Tickerlens - No file loaded");
-    QuoteList = MUI_NewObject(MUIC_NList, MUIA_NList_Title, ProgramName, MUIA_NList_DisplayHook, &DisplayRowHook,
-                              MUIA_NList_CompareHook, &CompareRowsHook);
-    QuoteListview = MUI_NewObject(MUIC_NListview, MUIA_NListview_NList, QuoteList);
-    SymbolField = MUI_NewObject(MUIC_BetterString, MUIA_String_Contents, "");
-    TagField = MUI_NewObject(MUIC_BetterString, MUIA_String_Contents, "");
-    struct Object *root = MUI_NewObject(MUIC_Group, Child, SymbolField, Child, TagField, Child, QuoteListview);
-    MainWindow = MUI_NewObject(MUIC_Window, MUIA_Window_Title, WindowTitle, MUIA_Window_RootObject, root);
-    App = MUI_NewObject(MUIC_Application, MUIA_Application_Title, ProgramName, MUIA_Application_Base, ProgramName,
-                        MUIA_Application_Window, MainWindow);
+    // The program's own tree: the two fields FetchQuotes reads and the table it shows.
+    InitTables();
+    App = CreateApplication();
     ASSERT_NE(App, nullptr);
 }
 
@@ -68,7 +63,8 @@ void QuoteTest::TearDown()
 {
     if (App != nullptr)
         MUI_DisposeObject(App);
-    App = MainWindow = QuoteList = QuoteListview = SymbolField = TagField = nullptr;
+    App = nullptr;
+    ForgetHandles();
     Platform_Reset();
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);

@@ -26,16 +26,7 @@ void TableTest::SetUp()
     setenv("HOME", home.c_str(), 1);
 
     Muimaster = OpenLibrary("muimaster.library", 19);
-    snprintf(WindowTitle, WINDOW_TITLE_SIZE, "%s", "Tickerlens - No file loaded");
-    QuoteList = MUI_NewObject(MUIC_NList, MUIA_NList_Title, ProgramName, MUIA_NList_CompareHook, &CompareRowsHook,
-                              MUIA_NList_DisplayHook, &DisplayRowHook);
-    QuoteListview = MUI_NewObject(MUIC_NListview, MUIA_Frame, MUIV_Frame_InputList, MUIA_NListview_NList, QuoteList);
-    struct Object *entries = NewEntryListview();
-    MainWindow = MUI_NewObject(MUIC_Window, MUIA_Window_Title, WindowTitle, MUIA_Window_RootObject,
-                               MUI_NewObject(MUIC_Group, MUIA_Group_Horiz, TRUE, Child, QuoteListview, Child, entries));
-    App = MUI_NewObject(MUIC_Application, MUIA_Application_Title, ProgramName, MUIA_Application_Base, ProgramName,
-                        MUIA_Application_Window, MainWindow);
-    ASSERT_NE(App, nullptr);
+    ASSERT_NE(NewTableApplication(), nullptr);
     SetCellIndexBudget(0);
     SetPlainScanner(FALSE);
 }

@@ -247,7 +247,7 @@ TEST_F(Tree, ListStartsEmptyBesideTheHiddenEntryView)
 TEST_F(Tree, WindowsStartClosedWithTheirTitlesAndIdentifiers)
 {
     EXPECT_EQ(reinterpret_cast<char *>(Get(MainWindow, MUIA_Window_Title)), WindowTitle) << "the buffer itself";
-    EXPECT_STREQ(WindowTitle, "Tickerlens - No file loaded");
+    EXPECT_STREQ(WindowTitle, NoFileTitle);
     EXPECT_EQ(Text(SettingsWindow, MUIA_Window_Title), "Settings");
     EXPECT_EQ(Get(MainWindow, MUIA_Window_ID), 0x4D41494Eu);     // MAIN
     EXPECT_EQ(Get(SettingsWindow, MUIA_Window_ID), 0x53544E47u); // STNG

@@ -17,21 +17,6 @@
 #include <cstring>
 #include <vector>
 
-// An application whose main window holds QuoteListview around QuoteList,
-// with the list title and both hooks, as the program has them.
-static bool Objects(void)
-{
-    snprintf(WindowTitle, WINDOW_TITLE_SIZE, "%s", "Tickerlens - No file loaded");
-    QuoteList = MUI_NewObject(MUIC_NList, MUIA_NList_Title, ProgramName, MUIA_NList_CompareHook, &CompareRowsHook,
-                              MUIA_NList_DisplayHook, &DisplayRowHook);
-    QuoteListview = MUI_NewObject(MUIC_NListview, MUIA_NListview_NList, QuoteList);
-    MainWindow = MUI_NewObject(MUIC_Window, MUIA_Window_Title, WindowTitle, MUIA_Window_RootObject,
-                               MUI_NewObject(MUIC_Group, Child, QuoteListview));
-    App = MUI_NewObject(MUIC_Application, MUIA_Application_Title, ProgramName, MUIA_Application_Base, ProgramName,
-                        MUIA_Application_Window, MainWindow);
-    return App != nullptr;
-}
-
 // The texts the display hook gives for one row (the title: MUIV_NList_Redraw_Title).
 static void Row(FILE *out, LONG position)
 {
@@ -110,7 +95,7 @@ int main(int argc, char **argv)
     }
     struct Library *intuition = OpenLibrary("intuition.library", 39);
     struct Library *muimaster = OpenLibrary("muimaster.library", 19);
-    if (muimaster == nullptr || !Objects()) {
+    if (muimaster == nullptr || NewTableApplication() == nullptr) {
         fprintf(stderr, "tabledump: no toolkit objects\n");
         return 1;
     }

@@ -32,14 +32,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     setenv("XDG_CONFIG_HOME", folder, 1);
     FuzzFile = std::string(folder) + "/input.csv";
     OpenLibrary("muimaster.library", 19);
-    snprintf(WindowTitle, WINDOW_TITLE_SIZE, "%s", "Tickerlens - No file loaded");
-    QuoteList = MUI_NewObject(MUIC_NList, MUIA_NList_Title, ProgramName, MUIA_NList_CompareHook, &CompareRowsHook,
-                              MUIA_NList_DisplayHook, &DisplayRowHook);
-    QuoteListview = MUI_NewObject(MUIC_NListview, MUIA_NListview_NList, QuoteList);
-    MainWindow = MUI_NewObject(MUIC_Window, MUIA_Window_Title, WindowTitle, MUIA_Window_RootObject,
-                               MUI_NewObject(MUIC_Group, Child, QuoteListview, Child, NewEntryListview()));
-    App = MUI_NewObject(MUIC_Application, MUIA_Application_Window, MainWindow);
-    if (App == nullptr)
+    if (NewTableApplication() == nullptr)
         abort();
     ToggleEntryView();
     return 0;
