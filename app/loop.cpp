@@ -5,6 +5,7 @@
 // interface's (ui/notify.cpp). Start at MainLoop.
 #include "app.h"
 
+#include <ixemul/stdio.h>
 #include <libraries/mui.h>
 #include <proto/exec.h>
 
@@ -12,8 +13,6 @@
 #include "state/state.h"
 #include "table/table.h"
 #include "ui/ui.h"
-
-#include <ixemul/stdio.h>
 
 static ULONG Signals;
 static struct Object *AboutMuiWindow; // made on the first request, kept for later ones
@@ -67,7 +66,7 @@ static void OpenPreferences(void)
 // A missing file is no error: the table on show and the title stay as they are.
 static void DeleteQuoteFile(void)
 {
-    remove(QuoteFilePath);
+    ixemul_remove(QuoteFilePath);
 }
 
 static void OpenMuiSettings(void)

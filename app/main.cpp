@@ -3,24 +3,23 @@
 // Returns 1 when the libraries or the tree cannot be had, else 0.
 #include "app.h"
 
+#include <ixemul/stdio.h>
 #include <libraries/mui.h>
 
 #include "state/state.h"
 #include "ui/ui.h"
-
-#include <ixemul/stdio.h> // printf: standard output and the console line
 
 int main(int argc, char **argv)
 {
     (void)argc;
     (void)argv;
     if (!OpenLibraries(TRUE)) {
-        printf("MUI Library error...\n");
+        ixemul_printf("MUI Library error...\n");
         return 1;
     }
     App = InitTables() == 0 ? CreateApplication() : 0;
     if (!App) {
-        printf("MUI Application error...\n");
+        ixemul_printf("MUI Application error...\n");
         OpenLibraries(FALSE);
         return 1;
     }

@@ -6,6 +6,7 @@
 // body has a stream of its own, and the one message goes to the console.
 #include "quotes.h"
 
+#include <ixemul/stdio.h>
 #include <libraries/mui.h>
 #include <mui/BetterString_mcc.h>
 #include <state/state.h>
@@ -17,8 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-#include <ixemul/stdio.h> // last: its names stand for the C library's calls
 
 const char QuoteFilePath[] = "ram:stockquote.csv";
 
@@ -32,7 +31,7 @@ static std::string RequestText;
 
 static void ReportFailure(void)
 {
-    printf("Error connecting...\n");
+    ixemul_printf("Error connecting...\n");
     fflush(stdout);
 }
 
@@ -196,7 +195,7 @@ LONG FetchQuotes(void)
         ReportFailure();
         return -1;
     }
-    FILE *quoteFile = fopen(QuoteFilePath, "w");
+    FILE *quoteFile = ixemul_fopen(QuoteFilePath, "w");
     if (quoteFile == nullptr) {
         curl_easy_cleanup(handle);
         ReportFailure();

@@ -6,6 +6,7 @@
 // pages; every buffer, small or large, is released with free().
 #include <table/table.h>
 
+#include <ixemul/stdio.h>
 #include <platform/volumes.h>
 
 #include <cstdint>
@@ -15,8 +16,6 @@
 #include <cstdlib>
 #include <sys/mman.h>
 #include <sys/stat.h>
-
-#include <ixemul/stdio.h>
 
 LONG LoadError = LOADERR_NONE;
 
@@ -71,7 +70,7 @@ char *LoadTextFile(const char *path)
     LoadError = LOADERR_NONE;
     if (path == nullptr || NamesOtherThanFile(path))
         return FailWith(LOADERR_NOTFOUND);
-    FILE *file = fopen(path, "r");
+    FILE *file = ixemul_fopen(path, "r");
     if (file == nullptr)
         return FailWith(LOADERR_NOTFOUND);
 

@@ -8,6 +8,7 @@
 // quotes again, so a byte 1 in the file is only text.
 #include <table/table.h>
 
+#include <ixemul/stdio.h>
 #include <mui/NList_mcc.h>
 #include <state/state.h>
 
@@ -20,8 +21,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-
-#include <ixemul/stdio.h> // last: printf shows on the console line too
 
 static char NoFileText[] = "No File Loaded\n";
 
@@ -359,7 +358,7 @@ void ShowTable(const char *path)
         // Nothing may read an index that is not there.
         TableInfo.rows = 0;
         TableInfo.columns = 0;
-        printf("MUI Memory error...\n");
+        ixemul_printf("MUI Memory error...\n");
         SetAttrs(QuoteListview, MUIA_Disabled, FALSE, TAG_DONE);
         return;
     }

@@ -5,10 +5,10 @@
 #include "fixture.h"
 #include "recording_view.h"
 
+#include <ixemul/stdio.h>
+
 #include <string>
 #include <vector>
-
-#include <ixemul/stdio.h> // last: printf is the layer's
 
 using namespace fixture;
 
@@ -53,7 +53,7 @@ TEST_P(ConsolePrint, ShowsTheLineAndPrintsEverything)
     std::string all;
     testing::internal::CaptureStdout();
     for (const std::string &text : GetParam().prints) {
-        EXPECT_EQ(printf("%s", text.c_str()), static_cast<int>(text.size()));
+        EXPECT_EQ(ixemul_printf("%s", text.c_str()), static_cast<int>(text.size()));
         all += text;
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), all);
@@ -79,11 +79,11 @@ TEST_F(Console, TheViewHearsEachChangeOnTheApplication)
     };
     platform::ClearHeadlessLog();
     testing::internal::CaptureStdout();
-    printf("Error connecting...\n");
+    ixemul_printf("Error connecting...\n");
     EXPECT_EQ(reports(), 1u);
-    printf("Error connecting...\n");
+    ixemul_printf("Error connecting...\n");
     EXPECT_EQ(reports(), 1u) << "the same line again changes nothing";
-    printf("%s %d\n", "MUI", 2);
+    ixemul_printf("%s %d\n", "MUI", 2);
     EXPECT_EQ(reports(), 2u);
     EXPECT_EQ(ConsoleLine(app), "MUI 2");
     testing::internal::GetCapturedStdout();
@@ -95,15 +95,15 @@ TEST_F(Console, ACommandEmptiesItAndNoInputDoesNot)
     struct Object *app = App(Window(VGroup(Text())));
     ULONG signals = 0;
     testing::internal::CaptureStdout();
-    printf("Error connecting...\n");
+    ixemul_printf("Error connecting...\n");
     DoMethod(app, MUIM_Application_NewInput, &signals);
     EXPECT_EQ(ConsoleLine(app), "Error connecting...");
 
-    printf("half a li");
+    ixemul_printf("half a li");
     DoMethod(app, MUIM_Application_ReturnID, 44);
     EXPECT_EQ(DoMethod(app, MUIM_Application_NewInput, &signals), 44u);
     EXPECT_EQ(ConsoleLine(app), "");
-    printf("ne\n");
+    ixemul_printf("ne\n");
     EXPECT_EQ(ConsoleLine(app), "ne") << "the console starts a fresh line at the command";
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error connecting...\nhalf a line\n");
     MUI_DisposeObject(app);
@@ -124,7 +124,7 @@ TEST_F(Console, ASetShowsALineWithoutPrintingIt)
 TEST_F(Console, PrintingBeforeAnyApplicationOnlyReachesStandardOutput)
 {
     testing::internal::CaptureStdout();
-    printf("MUI Application error...\n");
+    ixemul_printf("MUI Application error...\n");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "MUI Application error...\n");
     struct Object *app = App(Window(VGroup(Text())));
     EXPECT_EQ(ConsoleLine(app), "") << "a new application starts with an empty console";

@@ -1,8 +1,15 @@
-// The file calls on volume paths, used as the program uses them: this file
-// includes <ixemul/stdio.h>, so fopen, freopen and remove below are the
-// macros. Host files are checked with open/read, untouched by the macros.
+// The file calls on volume paths, used as the program uses them
+// (ixemul_fopen, ixemul_freopen, ixemul_remove). Host files are checked with
+// open/read, apart from the calls under test.
 // Start at IxemulTest; the planted-link table is in PlantedLinkIsNotFollowed.
+// The calls' header comes first here, ahead of the standard headers: no
+// include order may matter (StandardNamesStayTheLibrarys).
+#include <ixemul/stdio.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "temp_env.h"
 
@@ -19,8 +26,6 @@
 #include <platform/testing.h>
 #include <platform/volumes.h>
 
-#include <ixemul/stdio.h>
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -35,7 +40,7 @@ protected:
     // Makes the RAM folder by mapping it once, as any first use would.
     void MakeRam()
     {
-        FILE *probe = fopen("RAM:probe", "w");
+        FILE *probe = ixemul_fopen("RAM:probe", "w");
         ASSERT_NE(probe, nullptr);
         fclose(probe);
         ASSERT_EQ(unlink((ram + "/probe").c_str()), 0);
@@ -87,7 +92,7 @@ int InChild(const std::function<int()> &body)
 TEST_F(IxemulTest, VolumeFilesAreWrittenReadAndRemoved)
 {
     mode_t previous = umask(0);
-    FILE *out = fopen("ram:stockquote.csv", "w");
+    FILE *out = ixemul_fopen("ram:stockquote.csv", "w");
     umask(previous);
     ASSERT_NE(out, nullptr);
     fputs("Name,Price\n\"Apple\",1.5\n", out);
@@ -98,11 +103,11 @@ TEST_F(IxemulTest, VolumeFilesAreWrittenReadAndRemoved)
     ASSERT_EQ(stat(host.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u) << "a new file in RAM: is its owner's only";
 
-    FILE *append = fopen("RAM:stockquote.csv", "a");
+    FILE *append = ixemul_fopen("RAM:stockquote.csv", "a");
     ASSERT_NE(append, nullptr);
     fputs("more\n", append);
     fclose(append);
-    FILE *in = fopen("Ram:stockquote.csv", "r");
+    FILE *in = ixemul_fopen("Ram:stockquote.csv", "r");
     ASSERT_NE(in, nullptr);
     char line[64];
     ASSERT_NE(fgets(line, sizeof line, in), nullptr);
@@ -110,7 +115,7 @@ TEST_F(IxemulTest, VolumeFilesAreWrittenReadAndRemoved)
     fclose(in);
     EXPECT_EQ(ReadHost(host), "Name,Price\n\"Apple\",1.5\nmore\n");
 
-    EXPECT_EQ(remove("RAM:stockquote.csv"), 0);
+    EXPECT_EQ(ixemul_remove("RAM:stockquote.csv"), 0);
     EXPECT_FALSE(fs::exists(host));
 }
 
@@ -120,7 +125,7 @@ TEST_F(IxemulTest, OtherVolumesAndPlainPaths)
     fs::create_directories(data);
     WriteHost(data + "/yahootags.csv", "Tag,Meaning\n");
     platform::SetProgramDir(root + "/prog");
-    FILE *help = fopen("PROGDIR:data/yahootags.csv", "r");
+    FILE *help = ixemul_fopen("PROGDIR:data/yahootags.csv", "r");
     platform::SetProgramDir("");
     ASSERT_NE(help, nullptr);
     char line[64];
@@ -128,13 +133,13 @@ TEST_F(IxemulTest, OtherVolumesAndPlainPaths)
     EXPECT_STREQ(line, "Tag,Meaning\n");
     fclose(help);
 
-    FILE *plain = fopen((root + "/plain.txt").c_str(), "w");
+    FILE *plain = ixemul_fopen((root + "/plain.txt").c_str(), "w");
     ASSERT_NE(plain, nullptr);
     fputs("plain", plain);
     fclose(plain);
     EXPECT_EQ(ReadHost(root + "/plain.txt"), "plain");
 
-    FILE *arc = fopen("ENVARC:note", "w");
+    FILE *arc = ixemul_fopen("ENVARC:note", "w");
     ASSERT_NE(arc, nullptr);
     fclose(arc);
     EXPECT_TRUE(fs::exists(root + "/config/tickerlens/note"));
@@ -153,7 +158,7 @@ TEST_F(IxemulTest, PlantedLinkIsNotFollowed)
         unlink(link.c_str());
         fs::create_symlink(target, link);
         errno = 0;
-        FILE *opened = fopen("RAM:stockquote.csv", mode);
+        FILE *opened = ixemul_fopen("RAM:stockquote.csv", mode);
         EXPECT_EQ(opened, nullptr) << "fopen mode " << mode;
         EXPECT_EQ(errno, ELOOP) << "fopen mode " << mode;
         if (opened != nullptr)
@@ -163,7 +168,7 @@ TEST_F(IxemulTest, PlantedLinkIsNotFollowed)
     }
     // The same through freopen onto standard output, as the download does.
     WriteHost(target, "precious");
-    EXPECT_EQ(InChild([] { return freopen("RAM:stockquote.csv", "w", stdout) == nullptr ? 0 : 1; }), 0);
+    EXPECT_EQ(InChild([] { return ixemul_freopen("RAM:stockquote.csv", "w", stdout) == nullptr ? 0 : 1; }), 0);
     EXPECT_EQ(ReadHost(target), "precious");
 }
 
@@ -174,13 +179,13 @@ TEST_F(IxemulTest, StandardOutputReopenedOntoRamFile)
     MakeRam();
     int failures = InChild([] {
         int failures = 0;
-        if (freopen("ram:stockquote.csv", "w", stdout) != stdout)
+        if (ixemul_freopen("ram:stockquote.csv", "w", stdout) != stdout)
             failures |= 1;
-        printf("first answer\n");
+        ixemul_printf("first answer\n");
         fclose(stdout);
-        if (freopen("ram:stockquote.csv", "w", stdout) != stdout)
+        if (ixemul_freopen("ram:stockquote.csv", "w", stdout) != stdout)
             failures |= 2;
-        printf("second\n");
+        ixemul_printf("second\n");
         fclose(stdout);
         return failures;
     });
@@ -189,13 +194,13 @@ TEST_F(IxemulTest, StandardOutputReopenedOntoRamFile)
 
     // On a stream of our own, the same object comes back, in the new mode.
     WriteHost(ram + "/stockquote.csv", "old contents");
-    FILE *stream = fopen((root + "/scratch").c_str(), "w");
+    FILE *stream = ixemul_fopen((root + "/scratch").c_str(), "w");
     ASSERT_NE(stream, nullptr);
-    ASSERT_EQ(freopen("RAM:stockquote.csv", "r", stream), stream);
+    ASSERT_EQ(ixemul_freopen("RAM:stockquote.csv", "r", stream), stream);
     char line[64];
     ASSERT_NE(fgets(line, sizeof line, stream), nullptr);
     EXPECT_STREQ(line, "old contents");
-    ASSERT_EQ(freopen("RAM:stockquote.csv", "a", stream), stream);
+    ASSERT_EQ(ixemul_freopen("RAM:stockquote.csv", "a", stream), stream);
     fputs(", appended", stream);
     fclose(stream);
     EXPECT_EQ(ReadHost(ram + "/stockquote.csv"), "old contents, appended");
@@ -211,12 +216,12 @@ TEST_F(IxemulTest, UnmappableOrMissingFilesFailQuietly)
         const char *name;
         std::function<bool()> call;
     } cases[] = {
-        {"fopen for writing, refused folder", [] { return fopen("RAM:stockquote.csv", "w") == nullptr; }},
-        {"fopen for reading, refused folder", [] { return fopen("RAM:stockquote.csv", "r") == nullptr; }},
-        {"remove, refused folder", [] { return remove("RAM:stockquote.csv") == -1; }},
-        {"remove of a missing file", [] { return remove("ENV:nothing-here") == -1; }},
-        {"fopen of a missing file", [] { return fopen("ENV:nothing-here", "r") == nullptr; }},
-        {"remove of a missing plain path", [&] { return remove((root + "/nothing").c_str()) == -1; }},
+        {"fopen for writing, refused folder", [] { return ixemul_fopen("RAM:stockquote.csv", "w") == nullptr; }},
+        {"fopen for reading, refused folder", [] { return ixemul_fopen("RAM:stockquote.csv", "r") == nullptr; }},
+        {"remove, refused folder", [] { return ixemul_remove("RAM:stockquote.csv") == -1; }},
+        {"remove of a missing file", [] { return ixemul_remove("ENV:nothing-here") == -1; }},
+        {"fopen of a missing file", [] { return ixemul_fopen("ENV:nothing-here", "r") == nullptr; }},
+        {"remove of a missing plain path", [&] { return ixemul_remove((root + "/nothing").c_str()) == -1; }},
     };
     for (const auto &c : cases) {
         testing::internal::CaptureStdout();
@@ -230,6 +235,25 @@ TEST_F(IxemulTest, UnmappableOrMissingFilesFailQuietly)
         EXPECT_EQ(out, "") << c.name;
     }
     EXPECT_TRUE(fs::is_empty(root + "/elsewhere"));
+}
+
+// Headers included after the calls' own still declare and use the standard
+// names: std::remove of <algorithm>, std::filesystem::remove, the C library's
+// remove on a host path.
+TEST_F(IxemulTest, StandardNamesStayTheLibrarys)
+{
+    std::vector<int> numbers = {1, 2, 1, 3};
+    numbers.erase(std::remove(numbers.begin(), numbers.end(), 1), numbers.end());
+    EXPECT_EQ(numbers, (std::vector<int>{2, 3}));
+
+    std::string host = root + "/host.txt";
+    for (int round = 0; round < 2; ++round) {
+        FILE *file = ixemul_fopen(host.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        fclose(file);
+        EXPECT_TRUE(round == 0 ? fs::remove(host) : ::remove(host.c_str()) == 0);
+        EXPECT_FALSE(fs::exists(host));
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // report on standard output and never leave the quote file open.
 #include "harness.h"
 
+#include <ixemul/stdio.h>
 #include <mui/NList_mcc.h>
 #include <platform/volumes.h>
 #include <quotes/quotes.h>
@@ -12,8 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-#include <ixemul/stdio.h> // last: its remove() is the one the menu command uses
 
 namespace {
 
@@ -87,7 +86,7 @@ TEST_F(QuoteFetch, AnswerIsStoredByteForByteAndShown)
 
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(FetchQuotes(), 0);
-    printf("still the console\n"); // standard output was never pointed elsewhere
+    ixemul_printf("still the console\n"); // standard output was never pointed elsewhere
     fflush(stdout);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "still the console\n");
 
@@ -165,7 +164,7 @@ TEST_P(QuoteStatus, ReturnsStatusKeepsBodyAndLeavesTable)
     EXPECT_EQ(QuoteFileBytes(), GetParam().body);
     EXPECT_EQ(Title(), titleBefore);
     EXPECT_EQ(ShownRows(), rowsBefore);
-    EXPECT_EQ(remove("ram:stockquote.csv"), 0);
+    EXPECT_EQ(ixemul_remove("ram:stockquote.csv"), 0);
     EXPECT_FALSE(QuoteFileExists());
 }
 
@@ -212,7 +211,7 @@ TEST_P(QuoteBroken, FailsWithMessageAndKeepsWhatArrived)
     EXPECT_EQ(QuoteFileBytes(), GetParam().stored);
     EXPECT_EQ(Title(), titleBefore);
     EXPECT_EQ(ShownRows(), rowsBefore);
-    EXPECT_EQ(remove("ram:stockquote.csv"), 0);
+    EXPECT_EQ(ixemul_remove("ram:stockquote.csv"), 0);
 }
 
 // The quote file's place is taken by a folder: nothing can be stored, so
@@ -253,7 +252,7 @@ TEST_F(QuoteFetch, UnreachableHostsFailAndEmptyTheQuoteFile)
         EXPECT_TRUE(exists);
         EXPECT_EQ(ShownRows(), (std::vector<std::string>{"Earlier", "answer"}));
     }
-    EXPECT_EQ(remove("ram:stockquote.csv"), 0);
+    EXPECT_EQ(ixemul_remove("ram:stockquote.csv"), 0);
 }
 
 // The host setting becomes part of the URL; only a host with a port passes.
