@@ -21,7 +21,7 @@
 
 const char QuoteFilePath[] = "ram:stockquote.csv";
 
-#define DEFAULT_QUOTE_HOST "download.finance.yahoo.com"
+#define DEFAULT_QUOTE_HOST "127.0.0.1:8642" // the local quote service, tickerlens-quoteserver
 #define DEFAULT_CONNECT_TIMEOUT 10L // seconds until the connection must stand
 #define DEFAULT_STALL_TIMEOUT 30L   // seconds without a byte before the transfer is given up
 #define MAX_TIMEOUT 86400L

@@ -4,14 +4,16 @@
 // with one line on stderr when still nothing waits, so a test that forgot to
 // feed input fails instead of hanging. Without any idle handler (a program run
 // headless) the application is asked to quit instead. BringUpView runs the
-// registered factory.
+// registered factory and, when it gives no view, keeps the hint a person needs.
 #include "layer.h"
 #include "recording_view.h"
 
 #include <libraries/mui.h>
+#include <platform/display.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace platform {
 namespace {
@@ -83,13 +85,41 @@ void SetView(View *view) { Current = view ? view : &Headless; }
 View *CurrentView() { return Current; }
 void SetViewFactory(ViewFactory factory) { Factory = factory; }
 
+namespace {
+std::string NoViewHint;
+
+// Says which display setting the failed factory found missing or silent.
+std::string ComposeNoViewHint()
+{
+    const char *display = std::getenv("DISPLAY");
+    const char *wayland = std::getenv("WAYLAND_DISPLAY");
+    const char *plugin = std::getenv("QT_QPA_PLATFORM");
+    std::string what;
+    if (plugin && *plugin)
+        what = std::string("QT_QPA_PLATFORM=") + plugin + " names no platform that can start here";
+    else if (display && *display && wayland && *wayland)
+        what = std::string("neither DISPLAY=") + display + " nor WAYLAND_DISPLAY=" + wayland + " answers";
+    else if (display && *display)
+        what = std::string("DISPLAY=") + display + " does not answer";
+    else if (wayland && *wayland)
+        what = std::string("WAYLAND_DISPLAY=") + wayland + " does not answer";
+    else
+        what = "DISPLAY is not set (nor WAYLAND_DISPLAY)";
+    return "No display: " + what +
+           "; run it in a desktop session, under xvfb-run, or with TICKERLENS_HEADLESS=1 for no windows.";
+}
+} // namespace
+
 bool BringUpView()
 {
     if (!Factory || Current != &Headless)
         return true;
     View *view = Factory();
-    if (!view)
+    if (!view) {
+        NoViewHint = ComposeNoViewHint();
         return false;
+    }
+    NoViewHint.clear();
     SetView(view);
     return true;
 }
@@ -100,3 +130,8 @@ size_t HeadlessCount(ViewCall call) { return Record.counts[static_cast<int>(call
 void ResetHeadless() { ClearHeadlessLog(); }
 
 } // namespace platform
+
+CONST_STRPTR Platform_NoViewHint(void)
+{
+    return platform::NoViewHint.empty() ? nullptr : platform::NoViewHint.c_str();
+}

@@ -102,8 +102,15 @@ bool HasDataFolder(const std::string &folder)
     return stat((folder + "/data").c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// The program's folder, or the installed share/tickerlens beside its bin/ when
-// the data files are not next to the program. Nothing here is created.
+// The install rules say where the data folder lies from the program's own
+// folder (bin/ to share/tickerlens); the checkout and build layouts keep data/
+// beside the program itself.
+#ifndef TICKERLENS_INSTALLED_DATA
+#define TICKERLENS_INSTALLED_DATA "../share/tickerlens"
+#endif
+
+// The program's folder, or the installed data folder found from it when the
+// data files are not next to the program. Nothing here is created.
 std::string ProgramFolder()
 {
     std::string folder = ProgramDirOverride;
@@ -119,8 +126,8 @@ std::string ProgramFolder()
         folder.assign(exe, slash == exe ? 1 : static_cast<size_t>(slash - exe));
     }
     if (!HasDataFolder(folder)) {
-        std::string installed = folder + "/../share/tickerlens";
-        if (HasDataFolder(installed))
+        std::string installed = folder + "/" + TICKERLENS_INSTALLED_DATA;
+        if (TICKERLENS_INSTALLED_DATA[0] != '\0' && HasDataFolder(installed))
             return installed;
     }
     return folder;

@@ -84,29 +84,33 @@ INSTANTIATE_TEST_SUITE_P(Tabledump, Dump, ::testing::ValuesIn(DumpCases),
 
 using Tabledump = TableTest;
 
-TEST_F(Tabledump, FailedLoadPrintsTheEmptyTable)
+TEST_F(Tabledump, FailedLoadPrintsTheEmptyTableAndExitsOne)
 {
     ToolRun run = RunTabledump(home + "/missing.csv");
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, R"({"loadError":2,"windowTitle":"Tickerlens - No file loaded","rows":0,"columns":0,)"
                        R"("textLength":0,"missingCell":0,"titleRow":0,"listFormat":"","cells":[],"title":null,)"
                        R"("entries":[]})"
                        "\n");
 }
 
+// The option may stand before or after the file.
 TEST_F(Tabledump, SummaryLeavesOutCellsTitleAndEntries)
 {
     std::string path = WriteFile("t.csv", "a,b\nd\n");
-    ToolRun run = RunTabledump("--summary " + path);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, WithPath(R"({"loadError":0,"windowTitle":"Tickerlens - FILE","rows":2,"columns":2,)"
-                                R"("textLength":6,"missingCell":7,"titleRow":1,"listFormat":"BAR,BAR,"})",
-                                path));
+    for (const std::string &arguments : {"--summary " + path, path + " --summary"}) {
+        ToolRun run = RunTabledump(arguments);
+        EXPECT_EQ(run.status, 0) << arguments;
+        EXPECT_EQ(run.out, WithPath(R"({"loadError":0,"windowTitle":"Tickerlens - FILE","rows":2,"columns":2,)"
+                                    R"("textLength":6,"missingCell":7,"titleRow":1,"listFormat":"BAR,BAR,"})",
+                                    path))
+            << arguments;
+    }
 }
 
 TEST_F(Tabledump, WrongCommandLineExitsTwo)
 {
-    for (const char *arguments : {"", "--summary", "--bogus x", "a b", "--summary a b"}) {
+    for (const char *arguments : {"", "--summary", "--bogus x", "x --bogus", "a b", "--summary a b", "-- a b"}) {
         ToolRun run = RunTabledump(arguments);
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_EQ(run.out, "") << arguments;

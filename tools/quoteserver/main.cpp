@@ -21,7 +21,7 @@ namespace {
 const int DefaultPort = 8642;
 
 const char Usage[] =
-    "usage: quoteserver [--port N] [--bind ADDR] [--no-title]\n"
+    "usage: tickerlens-quoteserver [--port N] [--bind ADDR] [--no-title]\n"
     "\n"
     "A local quote service. It answers GET /d/quotes.csv?s=SYMBOLS&f=TAGS with one\n"
     "CSV line per symbol (symbols joined by +) and one field per tag code, in the\n"
@@ -31,6 +31,7 @@ const char Usage[] =
     "  --port N     port to listen on (default 8642; 0 picks a free one)\n"
     "  --bind ADDR  address to listen on (default 127.0.0.1)\n"
     "  --no-title   leave out the first row that names the fields\n"
+    "  --help       this text; --version: the program's name and version\n"
     "\n"
     "Lines end with \"\\n\". Texts are quoted, numbers bare, N/A marks an unknown\n"
     "value. The address in use is printed once the server listens.\n";
@@ -60,6 +61,10 @@ int ParseOptions(int argc, char **argv, Options &options)
             fputs(Usage, stdout);
             return -1;
         }
+        if (arg == "--version") {
+            printf("tickerlens-quoteserver %s\n", TICKERLENS_VERSION);
+            return -1;
+        }
         if (arg == "--no-title") {
             options.title = false;
         } else if (arg == "--port" && i + 1 < argc) {
@@ -70,7 +75,7 @@ int ParseOptions(int argc, char **argv, Options &options)
         } else if (arg == "--bind" && i + 1 < argc) {
             options.bind = argv[++i];
         } else {
-            fprintf(stderr, "quoteserver: unknown argument %s\n%s", arg.c_str(), Usage);
+            fprintf(stderr, "quoteserver: unknown argument %s; %.*s", arg.c_str(), (int)strcspn(Usage, "\n") + 1, Usage);
             return 2;
         }
     }

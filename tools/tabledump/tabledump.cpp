@@ -3,7 +3,7 @@
 // from TableInfo, and the window title, list format, title row and entries as
 // the objects and the display hook give them back. Start at main; Objects
 // builds the few objects ShowTable talks to.
-//   tabledump [--summary] FILE
+//   tickerlens-tabledump [--summary] [--help] [--version] FILE (options anywhere)
 #include <table/table.h>
 
 #include <state/state.h>
@@ -86,25 +86,82 @@ static void Dump(FILE *out, bool summary)
     fputs("}\n", out);
 }
 
-int main(int argc, char **argv)
+static const char UsageLine[] = "usage: tickerlens-tabledump [--summary] FILE";
+
+static const char HelpText[] =
+    "\n"
+    "Shows FILE the way the Tickerlens table viewer does, without a display, and\n"
+    "prints one JSON object: the load error code, the window title, the counts,\n"
+    "the cell index, the list format, the title row and every entry as the list\n"
+    "shows them (bytes outside 32-126 as \\u00XX). FILE may name a volume, e.g.\n"
+    "PROGDIR:data/stockmarkets.csv. Options may stand anywhere; after -- every\n"
+    "word is a file.\n"
+    "\n"
+    "  --summary  leave out the cells, the title row and the entries\n"
+    "  --help     this text\n"
+    "  --version  the program's name and version\n"
+    "\n"
+    "Settings (environment variables): XDG_RUNTIME_DIR (RAM:, ENV:; TMPDIR when\n"
+    "unset), XDG_CONFIG_HOME (ENVARC:). Exit status: 0 shown, 1 the file did not\n"
+    "load (one line on standard error besides the JSON), 2 a wrong command line.\n";
+
+// 0: go on with `*file`; otherwise the exit code (-1: answered, exit 0).
+static int ParseArguments(int argc, char **argv, bool *summary, const char **file)
 {
-    bool summary = argc == 3 && strcmp(argv[1], "--summary") == 0;
-    if (!(argc == 2 && argv[1][0] != '-') && !summary) {
-        fprintf(stderr, "usage: tabledump [--summary] FILE\n");
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        if (options && strcmp(arg, "--") == 0) {
+            options = false;
+        } else if (options && strcmp(arg, "--summary") == 0) {
+            *summary = true;
+        } else if (options && (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0)) {
+            printf("%s\n%s", UsageLine, HelpText);
+            return -1;
+        } else if (options && strcmp(arg, "--version") == 0) {
+            printf("tickerlens-tabledump %s\n", TICKERLENS_VERSION);
+            return -1;
+        } else if (options && arg[0] == '-' && arg[1] != '\0') {
+            fprintf(stderr, "tickerlens-tabledump: unknown option %s; %s\n", arg, UsageLine);
+            return 2;
+        } else if (*file != nullptr) {
+            fprintf(stderr, "tickerlens-tabledump: one FILE only; %s\n", UsageLine);
+            return 2;
+        } else {
+            *file = arg;
+        }
+    }
+    if (*file == nullptr) {
+        fprintf(stderr, "%s\n", UsageLine);
         return 2;
     }
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    bool summary = false;
+    const char *file = nullptr;
+    int parsed = ParseArguments(argc, argv, &summary, &file);
+    if (parsed != 0)
+        return parsed < 0 ? 0 : parsed;
     struct Library *intuition = OpenLibrary("intuition.library", 39);
     struct Library *muimaster = OpenLibrary("muimaster.library", 19);
     if (muimaster == nullptr || NewTableApplication() == nullptr) {
-        fprintf(stderr, "tabledump: no toolkit objects\n");
+        fprintf(stderr, "tickerlens-tabledump: no toolkit objects\n");
         return 1;
     }
-    ShowTable(argv[argc - 1]);
+    ShowTable(file);
     fflush(stdout); // a memory message of ShowTable goes before the object
     Dump(stdout, summary);
+    LONG failed = LoadError;
+    if (failed != LOADERR_NONE) {
+        bool known = failed > 0 && failed < static_cast<LONG>(sizeof LoadErrorTexts / sizeof *LoadErrorTexts);
+        fprintf(stderr, "tickerlens-tabledump: %s: %s\n", known ? LoadErrorTexts[failed] : "Load error", file);
+    }
     MUI_DisposeObject(App);
     CloseLibrary(muimaster);
     if (intuition != nullptr)
         CloseLibrary(intuition);
-    return 0;
+    return failed != LOADERR_NONE ? 1 : 0;
 }

@@ -3,7 +3,8 @@
 //   RAM:     $XDG_RUNTIME_DIR/tickerlens/RAM (no XDG_RUNTIME_DIR: $TMPDIR/tickerlens-<uid>/RAM)
 //   ENV:     $XDG_RUNTIME_DIR/tickerlens/ENV (likewise)
 //   ENVARC:  $XDG_CONFIG_HOME/tickerlens (default ~/.config/tickerlens)
-//   PROGDIR: the running program's folder, or the installed share/tickerlens when that has no data/
+//   PROGDIR: the running program's folder, or when that has no data/ the installed data folder
+//            (share/tickerlens), found relative to the program's folder
 // The folders are made on first use, mode 0700, and refused when another user owns them.
 #pragma once
 
