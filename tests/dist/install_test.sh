@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Installs the build in BUILD into a temporary prefix and checks it as a
+# person's system would: every installed file with its own checker (desktop
+# entry, AppStream metadata, icons, manual pages, the user unit), the three
+# programs' --version and --help, a headless run, and the tree moved to
+# another place still finding its help tables (tabledump on PROGDIR:, and the
+# program itself under Xvfb).
+#   install_test.sh BUILD
+# Exit: 0 passed, 77 skipped (a checker is missing), else 1 with the failures.
+set -u
+build=$1
+for tool in desktop-file-validate appstreamcli man groff file gzip; do
+    command -v "$tool" >/dev/null || { echo "install: skipped, $tool is missing"; exit 77; }
+done
+
+work=$(mktemp -d /tmp/tickerlens-install-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+failures=0
+fail() {
+    echo "FAILED: $*"
+    failures=$((failures + 1))
+}
+# Runs a checker; its output is shown only when it fails.
+check() {
+    local what=$1
+    shift
+    "$@" >"$work/check.out" 2>&1 || { fail "$what: $*"; sed 's/^/    /' "$work/check.out"; }
+}
+
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+    { cat "$work/install.log"; echo "FAILED: cmake --install"; exit 1; }
+
+expected=(
+    bin/tickerlens bin/tickerlens-quoteserver bin/tickerlens-tabledump
+    share/tickerlens/data/stockmarkets.csv share/tickerlens/data/yahootags.csv
+    share/applications/tickerlens.desktop
+    share/metainfo/org.tickerlens.Tickerlens.metainfo.xml
+    share/icons/hicolor/scalable/apps/tickerlens.svg
+    share/icons/hicolor/48x48/apps/tickerlens.png
+    share/icons/hicolor/256x256/apps/tickerlens.png
+    share/man/man1/tickerlens.1.gz share/man/man1/tickerlens-quoteserver.1.gz share/man/man1/tickerlens-tabledump.1.gz
+    lib/systemd/user/tickerlens-quoteserver.service
+    share/doc/tickerlens/copyright share/doc/tickerlens/changelog.gz
+)
+for file in "${expected[@]}"; do
+    [ -f "$prefix/$file" ] || fail "not installed: $file"
+done
+for program in tickerlens tickerlens-quoteserver tickerlens-tabledump; do
+    [ -x "$prefix/bin/$program" ] || fail "not executable: bin/$program"
+done
+
+# ---- each file with its checker
+desktop=$prefix/share/applications/tickerlens.desktop
+check "desktop entry" desktop-file-validate "$desktop"
+grep -qx 'Categories=Office;Finance;' "$desktop" || fail "desktop entry: categories are not Office;Finance;"
+grep -qx 'Exec=tickerlens' "$desktop" || fail "desktop entry: Exec is not tickerlens"
+check "AppStream metadata" appstreamcli validate --no-net "$prefix/share/metainfo/org.tickerlens.Tickerlens.metainfo.xml"
+file -b "$prefix/share/icons/hicolor/scalable/apps/tickerlens.svg" | grep -q 'SVG' || fail "icon: the scalable one is no SVG"
+for size in 48 256; do
+    file -b "$prefix/share/icons/hicolor/${size}x$size/apps/tickerlens.png" | grep -q "PNG image data, $size x $size" ||
+        fail "icon: the ${size}x$size one is no PNG of that size"
+done
+for page in tickerlens tickerlens-quoteserver tickerlens-tabledump; do
+    gz=$prefix/share/man/man1/$page.1.gz
+    zcat "$gz" >"$work/$page.1" || { fail "manual page $page: not gzip"; continue; }
+    MANWIDTH=80 man -l "$gz" >"$work/$page.txt" 2>"$work/$page.err"
+    { [ -s "$work/$page.err" ] || ! grep -q '^NAME' "$work/$page.txt" || ! grep -Eq "^ +$page +- " "$work/$page.txt"; } &&
+        { fail "manual page $page: man -l does not render it"; sed 's/^/    /' "$work/$page.err"; }
+    groff -man -ww -z "$work/$page.1" >"$work/$page.groff" 2>&1
+    [ -s "$work/$page.groff" ] && { fail "manual page $page: groff warns"; sed 's/^/    /' "$work/$page.groff"; }
+    if command -v mandoc >/dev/null; then
+        check "manual page $page" mandoc -Tlint -Wwarning "$work/$page.1"
+    fi
+    grep -q "$prefix" "$work/$page.1" || [ "$page" = tickerlens-tabledump ] ||
+        fail "manual page $page: does not name the installed folders"
+done
+unit=$prefix/lib/systemd/user/tickerlens-quoteserver.service
+grep -qx "ExecStart=$prefix/bin/tickerlens-quoteserver --source chart --bind 127.0.0.1 --port 8642" "$unit" ||
+    fail "user unit: ExecStart does not run the installed service with the live source"
+grep -qx 'WantedBy=default.target' "$unit" || fail "user unit: not wanted by default.target"
+if command -v systemd-analyze >/dev/null; then
+    MANPATH=$prefix/share/man: check "user unit" systemd-analyze verify "$unit"
+fi
+
+# ---- the programs
+export XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config HOME=$work/home
+mkdir -p "$XDG_RUNTIME_DIR" "$HOME" && chmod 700 "$XDG_RUNTIME_DIR"
+for program in tickerlens tickerlens-quoteserver tickerlens-tabledump; do
+    version=$("$prefix/bin/$program" --version 2>&1) || fail "$program --version: exit $?"
+    case "$version" in
+    "Tickerlens "[0-9]* | "$program "[0-9]*) ;;
+    *) fail "$program --version says '$version'" ;;
+    esac
+    "$prefix/bin/$program" --help >"$work/help" 2>&1 || fail "$program --help: exit $?"
+    head -1 "$work/help" | grep -q "^usage: $program" || fail "$program --help: first line '$(head -1 "$work/help")'"
+done
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM TICKERLENS_HEADLESS=1 "$prefix/bin/tickerlens" \
+    >"$work/headless.out" 2>&1 || { fail "headless run: exit $?"; sed 's/^/    /' "$work/headless.out"; }
+
+# ---- moved elsewhere, the tree still finds its data
+moved=$work/elsewhere/tree
+mkdir -p "$(dirname "$moved")" && mv "$prefix" "$moved"
+for table in stockmarkets yahootags; do
+    json=$("$moved/bin/tickerlens-tabledump" --summary "PROGDIR:data/$table.csv" 2>&1) ||
+        fail "moved tree: tabledump cannot load PROGDIR:data/$table.csv: $json"
+    case "$json" in
+    '{"loadError":0,'*'"rows":'[1-9][0-9]*) ;;
+    *) fail "moved tree: PROGDIR:data/$table.csv shows '$json'" ;;
+    esac
+done
+"$(dirname "$0")/show_help_table.sh" "$moved/bin/tickerlens" >"$work/help-table.out" 2>&1
+case $? in
+0) ;;
+77) cat "$work/help-table.out" ;;
+*) fail "moved tree: $(cat "$work/help-table.out")" ;;
+esac
+
+if [ "$failures" -gt 0 ]; then
+    echo "install: $failures failures"
+    exit 1
+fi
+echo "install: every installed file passes its checker"
