@@ -49,6 +49,9 @@ done
 for program in tickerlens tickerlens-quoteserver tickerlens-tabledump; do
     [ -x "$prefix/bin/$program" ] || fail "not executable: bin/$program"
 done
+(cd "$prefix" && find . -type f -o -type l) | sed 's|^\./||' | sort >"$work/installed"
+printf '%s\n' "${expected[@]}" | sort | comm -23 "$work/installed" - >"$work/strays"
+[ -s "$work/strays" ] && fail "installed but not expected: $(tr '\n' ' ' <"$work/strays")"
 
 # ---- each file with its checker
 desktop=$prefix/share/applications/tickerlens.desktop
