@@ -22,7 +22,7 @@ extern char **environ;
 
 namespace {
 
-struct Run {
+struct ProgramRun {
     int status = -1; // the exit code, or -1 when the program did not exit
     std::string out, err;
 };
@@ -38,11 +38,11 @@ std::string ReadAll(const std::string &path)
 // Runs `program` with `arguments` under `timeout`, with the display settings
 // removed from the environment and `settings` (NAME=value) added, and fresh
 // folders for the volumes.
-Run RunProgram(const std::string &program, const std::vector<std::string> &arguments,
+ProgramRun RunProgram(const std::string &program, const std::vector<std::string> &arguments,
                const std::vector<std::string> &settings)
 {
     char folder[] = "/tmp/tickerlens-cmdline-XXXXXX";
-    Run run;
+    ProgramRun run;
     if (mkdtemp(folder) == nullptr)
         return run;
     std::string root = folder;
@@ -160,26 +160,26 @@ class CommandLine : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(CommandLine, AnswersWithoutADisplay)
 {
     const CommandCase &c = GetParam();
-    Run run = RunProgram(c.program, c.arguments, c.settings);
+    ProgramRun run = RunProgram(c.program, c.arguments, c.settings);
     EXPECT_EQ(run.status, c.status);
+    if (c.answer == None) {
+        EXPECT_EQ(run.out, "");
+        return;
+    }
     const std::string &answer = c.answer == Err ? run.err : run.out;
-    if (c.answer != Err)
-        EXPECT_EQ(run.err.find("usage"), std::string::npos) << run.err;
-    if (c.answer == Err)
-        EXPECT_EQ(run.out, "");
-    if (c.answer == None)
-        EXPECT_EQ(run.out, "");
+    const std::string &other = c.answer == Err ? run.out : run.err;
+    EXPECT_EQ(other, "");
     std::vector<std::string> lines = Lines(answer);
-    if (c.answer != None)
-        ASSERT_FALSE(lines.empty()) << "no answer";
-    if (c.firstLine != nullptr)
+    ASSERT_FALSE(lines.empty()) << "no answer";
+    EXPECT_EQ(answer.back(), '\n');
+    if (c.firstLine != nullptr) {
         EXPECT_EQ(lines[0], c.firstLine);
+    }
     for (const char *text : c.says)
         EXPECT_NE(answer.find(text), std::string::npos) << "does not say " << text << ":\n" << answer;
-    if (c.lineCount > 0)
+    if (c.lineCount > 0) {
         EXPECT_EQ(lines.size(), c.lineCount) << answer;
-    if (!answer.empty())
-        EXPECT_EQ(answer.back(), '\n');
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, CommandLine, ::testing::ValuesIn(CommandCases),

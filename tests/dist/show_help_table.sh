@@ -33,6 +33,8 @@ fail() {
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM TICKERLENS_HEADLESS WAYLAND_DISPLAY
+# A sanitizer build (the test build) knows Qt's own leaks from the suppressions.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(cd "$(dirname "$0")/../.." && pwd)/scripts/lsan.supp:print_suppressions=0}
 
 "$app" >"$work/out" 2>"$work/err" &
 pid=$!
@@ -65,5 +67,5 @@ kill -0 "$pid" 2>/dev/null && fail "the program did not end after Ctrl+Q"
 wait "$pid"
 status=$?
 pid=
-[ $status -eq 0 ] || fail "the program ended with $status"
+[ $status -eq 0 ] || fail "the program ended with $status: $(grep -m1 -E 'ERROR|error' "$work/err")"
 echo "help table: shown"
