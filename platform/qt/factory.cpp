@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QLibraryInfo>
 
 #include <cstdlib>
@@ -129,6 +130,9 @@ View *Factory()
         static char *argv[] = {name, nullptr};
         QApplication *application = new QApplication(argc, argv); // lives as long as the process
         application->setQuitOnLastWindowClosed(false);
+        // The installed desktop entry and icon, so the desktop matches the windows to them.
+        QGuiApplication::setDesktopFileName(QStringLiteral("tickerlens"));
+        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tickerlens")));
     }
     static QtView *view = nullptr;
     if (!view)

@@ -12,13 +12,27 @@ namespace {
 struct ToolRun {
     int status;
     std::string out;
+    std::string err;
 };
 
-ToolRun RunTabledump(const std::string &arguments)
+std::string ReadFile(const std::string &path)
 {
-    std::string command = std::string(TABLEDUMP) + " " + arguments + " 2>/dev/null";
+    std::string text;
+    if (FILE *file = fopen(path.c_str(), "rb")) {
+        char chunk[4096];
+        for (size_t got; (got = fread(chunk, 1, sizeof chunk, file)) > 0;)
+            text.append(chunk, got);
+        fclose(file);
+    }
+    return text;
+}
+
+// Standard error goes to a file beside the test's other files.
+ToolRun RunTabledump(const std::string &arguments, const std::string &errPath = "/dev/null")
+{
+    std::string command = std::string(TABLEDUMP) + " " + arguments + " 2>" + errPath;
     FILE *pipe = popen(command.c_str(), "r");
-    ToolRun run{-1, ""};
+    ToolRun run{-1, "", ""};
     if (pipe == nullptr)
         return run;
     char chunk[4096];
@@ -26,6 +40,8 @@ ToolRun RunTabledump(const std::string &arguments)
         run.out.append(chunk, got);
     int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (errPath != "/dev/null")
+        run.err = ReadFile(errPath);
     return run;
 }
 
@@ -86,8 +102,10 @@ using Tabledump = TableTest;
 
 TEST_F(Tabledump, FailedLoadPrintsTheEmptyTableAndExitsOne)
 {
-    ToolRun run = RunTabledump(home + "/missing.csv");
+    ToolRun run = RunTabledump(home + "/missing.csv", home + "/err.txt");
     EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "tickerlens-tabledump: File not found: " + home + "/missing.csv\n")
+        << "one line: what failed and the path";
     EXPECT_EQ(run.out, R"({"loadError":2,"windowTitle":"Tickerlens - No file loaded","rows":0,"columns":0,)"
                        R"("textLength":0,"missingCell":0,"titleRow":0,"listFormat":"","cells":[],"title":null,)"
                        R"("entries":[]})"
