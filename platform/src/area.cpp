@@ -47,6 +47,7 @@ SetResult Area_SetDisabled(AreaObject *object, IPTR &value, bool initial)
             return true;
         });
     object->area.disabled = disable;
+    ++DisabledEpoch;
     for (Object *below : waking)
         if (!below->disposed && !EffectivelyDisabled(below))
             below->Reenabled();

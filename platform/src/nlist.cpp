@@ -1,10 +1,12 @@
 // NList.mcc: the multi-column list. Entries are words kept unchanged in one
-// vector; the list asks its display hook for every row it draws and its
+// EntryStore; the list asks its display hook for every row it draws and its
 // compare hook whenever it orders entries. Headless, "drawing" a row is one
 // display-hook call through List_Draw, in the order a real list draws:
 // after a clear and after a format set the title row; after an insert the new
 // entry unless the list (or an ancestor) is disabled; when enabled again the
 // title and the first ListVisibleRows entries from MUIA_NList_First.
+// Entries added at the bottom while the list is disabled or quiet reach the
+// view as one run, told before anything else about the list is.
 //   MUIA_NList_Title       isg  text, kept by reference (slot 0 of a title request holds this pointer)
 //   MUIA_NList_Format      isg  text, copied; columns = comma-separated items (a trailing comma ends the last)
 //   MUIA_NList_Columns     ..g  LONG, at least 1
@@ -17,6 +19,7 @@
 //   MUIA_NList_First       isg  LONG
 //   MUIM_NList_Clear, MUIM_NList_InsertSingle, MUIM_NList_GetEntry, MUIM_NList_Sort, MUIM_NList_Redraw
 #include "area.h"
+#include "entry_store.h"
 
 #include <mui/NList_mcc.h>
 #include <platform/inspect.h>
@@ -35,7 +38,7 @@ const LONG ListVisibleRows = 20;
 const LONG ListLocalSlots = 32;
 
 struct NListData {
-    std::vector<IPTR> entries;
+    EntryStore entries;
     CONST_STRPTR title = nullptr;
     std::string format;
     LONG columns = 1;
@@ -46,6 +49,10 @@ struct NListData {
     bool quiet = false;
     LONG first = 0;
     ULONG displayCalls = 0;
+    LONG pendingAt = 0;    // the run of bottom inserts the view has not heard of yet
+    LONG pendingCount = 0;
+    unsigned long disabledEpoch = 0; // DisabledEpoch when `disabled` was found
+    bool disabled = false;
 };
 
 class NListObject : public AreaObject {
@@ -118,8 +125,28 @@ void List_DrawVisible(NListObject *list)
         List_Draw(list, i, nullptr, 0);
 }
 
+// The list or an ancestor is disabled, looked up again only after a parent
+// link or a disabled state changed somewhere.
+bool List_Disabled(NListObject *list)
+{
+    if (list->data.disabledEpoch != DisabledEpoch) {
+        list->data.disabled = EffectivelyDisabled(list);
+        list->data.disabledEpoch = DisabledEpoch;
+    }
+    return list->data.disabled;
+}
+
+void List_Flush(NListObject *list)
+{
+    LONG count = list->data.pendingCount;
+    list->data.pendingCount = 0;
+    if (count != 0 && list->reported)
+        CurrentView()->ListChanged(list, ListChange::Inserted, list->data.pendingAt, count);
+}
+
 void List_Report(NListObject *list, ListChange change, LONG position, LONG count)
 {
+    List_Flush(list);
     if (list->reported)
         CurrentView()->ListChanged(list, change, position, count);
 }
@@ -147,8 +174,10 @@ LONG List_ClampActive(NListObject *list, LONG requested)
 
 IPTR List_Clear(NListObject *list)
 {
-    LONG count = List_Size(list);
-    list->data.entries.clear(); // keeps its storage for the next fill, as tables are refilled whole
+    // Entries the view has not heard of go unreported.
+    LONG count = List_Size(list) - list->data.pendingCount;
+    list->data.pendingCount = 0;
+    list->data.entries.Clear(); // keeps its storage for the next fill, as tables are refilled whole
     list->data.first = 0;
     List_Report(list, ListChange::Cleared, 0, count);
     if (list->data.active != MUIV_NList_Active_Off)
@@ -162,7 +191,7 @@ IPTR List_InsertSingle(NListObject *list, IPTR entry, LONG position)
 {
     if (entry == 0)
         return FALSE; // the toolkit never stores a null entry
-    std::vector<IPTR> &entries = list->data.entries;
+    EntryStore &entries = list->data.entries;
     LONG size = List_Size(list);
     LONG at;
     if (position == MUIV_NList_Insert_Active)
@@ -175,15 +204,21 @@ IPTR List_InsertSingle(NListObject *list, IPTR entry, LONG position)
         at = size;
     else
         at = position;
-    if (at == size)
-        entries.push_back(entry); // the common case: a table filled from the top
-    else
-        entries.insert(entries.begin() + at, entry);
-    List_Report(list, ListChange::Inserted, at, 1);
+    // The common case: a table filled from the top.
+    if (!(at == size ? entries.PushBack(entry) : entries.Insert(static_cast<size_t>(at), entry)))
+        return FALSE;
+    bool shown = !list->data.quiet && !List_Disabled(list);
+    NListData &data = list->data;
+    if (!shown && at == size && (data.pendingCount == 0 || data.pendingAt + data.pendingCount == at)) {
+        if (data.pendingCount++ == 0)
+            data.pendingAt = at;
+    } else {
+        List_Report(list, ListChange::Inserted, at, 1);
+    }
     // The active entry stays the same entry, so its position moves on.
     if (list->data.active != MUIV_NList_Active_Off && at <= list->data.active)
         SetOne(list, MUIA_NList_Active, static_cast<IPTR>(list->data.active + 1), true);
-    if (!list->disposed && list->data.displayHook && !list->data.quiet && !EffectivelyDisabled(list))
+    if (shown && !list->disposed && list->data.displayHook)
         List_Draw(list, at, nullptr, 0);
     return TRUE;
 }
@@ -200,7 +235,7 @@ IPTR List_GetEntry(NListObject *list, LONG position, APTR *entry)
 
 IPTR List_Sort(NListObject *list)
 {
-    std::vector<IPTR> &entries = list->data.entries;
+    EntryStore &entries = list->data.entries;
     if (!list->data.compareHook || entries.size() < 2)
         return FALSE;
     std::vector<size_t> order(entries.size());
@@ -214,11 +249,11 @@ IPTR List_Sort(NListObject *list)
         if (static_cast<LONG>(order[i]) == list->data.active)
             newActive = static_cast<LONG>(i);
     }
-    entries.swap(sorted);
+    std::copy(sorted.begin(), sorted.end(), entries.begin());
     List_Report(list, ListChange::Sorted, 0, List_Size(list));
     if (newActive != list->data.active)
         SetOne(list, MUIA_NList_Active, static_cast<IPTR>(newActive), true);
-    if (!list->disposed && !EffectivelyDisabled(list))
+    if (!list->disposed && !List_Disabled(list))
         List_DrawVisible(list);
     return TRUE;
 }
@@ -281,6 +316,7 @@ IPTR NListObject::Dispatch(Msg message)
 
 SetResult NListObject::Set(ULONG attribute, IPTR &value, bool initial)
 {
+    List_Flush(this); // the view hears of the entries before any change that may concern them
     switch (attribute) {
     case MUIA_NList_Title: {
         SetResult result = Store(data.title, reinterpret_cast<CONST_STRPTR>(value));
@@ -307,7 +343,7 @@ SetResult NListObject::Set(ULONG attribute, IPTR &value, bool initial)
         bool was = data.quiet;
         SetResult result = Store(data.quiet, value != 0);
         value = data.quiet;
-        if (was && !data.quiet && !initial && !EffectivelyDisabled(this))
+        if (was && !data.quiet && !initial && !List_Disabled(this))
             List_DrawVisible(this);
         return result;
     }

@@ -132,10 +132,13 @@ void Notify_Fire(Object *object, ULONG attribute, IPTR value)
     LeaveFiring();
 }
 
+unsigned long DisabledEpoch = 1;
+
 void Adopt(Object *parent, Object *child)
 {
     if (child->family.parent)
         child->family.parent->Detach(child);
+    ++DisabledEpoch;
     child->family.parent = parent;
     parent->family.children.push_back(child);
 }
@@ -252,4 +255,5 @@ void Object::Detach(Object *child)
 {
     std::erase(family.children, child);
     child->family.parent = nullptr;
+    ++DisabledEpoch;
 }

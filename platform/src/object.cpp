@@ -53,6 +53,7 @@ void DisposeTree(Object *object)
     object->Owned(owned);
     for (Object *child : owned) {
         child->family.parent = nullptr;
+        ++DisabledEpoch;
         DisposeTree(child);
     }
     object->family.children.clear();

@@ -96,6 +96,9 @@ void Adopt(Object *parent, Object *child);
 Object *WindowOf(Object *object);      // the nearest window at or above
 Object *ApplicationOf(Object *object); // the application above
 bool EffectivelyDisabled(Object *object);
+// Moves on whenever a parent link or a disabled state changes, so that an
+// answer of EffectivelyDisabled kept with it is known to be stale.
+extern unsigned long DisabledEpoch;
 bool EffectivelyHidden(Object *object);
 // Depth-first, parent before children; `visit` returns false to stop.
 template <class F> bool WalkTree(Object *object, F &&visit)

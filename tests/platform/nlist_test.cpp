@@ -5,6 +5,7 @@
 #include "fixture.h"
 #include "recording_view.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -289,3 +290,105 @@ TEST_F(List, EveryChangeIsReportedToTheView)
 }
 
 } // namespace
+
+// While the list is not drawn, entries added at the bottom reach the view as
+// one run: when it is drawn again, or before anything else it is told about
+// the list, so the view never hears of a change to entries it has not seen.
+TEST_F(List, InsertsWhileHiddenReachTheViewAsOneRun)
+{
+    struct Object *group = MUI_NewObject(MUIC_Group, Child, view);
+    const struct {
+        const char *name;
+        std::function<void(struct Object *, struct Object *)> steps; // list, its listview
+        std::vector<std::string> told;
+    } cases[] = {
+        {"DisabledThenEnabled",
+         [&](struct Object *, struct Object *v) {
+             SetAttrs(v, MUIA_Disabled, TRUE);
+             Insert(2), Insert(3), Insert(4);
+             SetAttrs(v, MUIA_Disabled, FALSE);
+         },
+         {"inserted 0+3", "redraw"}},
+        {"AncestorDisabled",
+         [&](struct Object *, struct Object *) {
+             SetAttrs(group, MUIA_Disabled, TRUE);
+             Insert(2), Insert(3);
+             SetAttrs(group, MUIA_Disabled, FALSE);
+             Insert(4);
+         },
+         {"inserted 0+2", "redraw", "inserted 2+1"}},
+        {"QuietThenLoud",
+         [&](struct Object *l, struct Object *) {
+             SetAttrs(l, MUIA_NList_Quiet, TRUE);
+             Insert(2), Insert(3);
+             SetAttrs(l, MUIA_NList_Quiet, FALSE);
+         },
+         {"inserted 0+2"}},
+        {"InsertElsewhereTellsTheRunFirst",
+         [&](struct Object *, struct Object *v) {
+             SetAttrs(v, MUIA_Disabled, TRUE);
+             Insert(2), Insert(3), Insert(9, MUIV_NList_Insert_Top), Insert(4);
+         },
+         {"inserted 0+2", "inserted 0+1"}},
+        {"AttributeChangeTellsTheRunFirst",
+         [&](struct Object *l, struct Object *v) {
+             SetAttrs(v, MUIA_Disabled, TRUE);
+             Insert(2), Insert(3);
+             SetAttrs(l, MUIA_NList_Active, 1);
+         },
+         {"inserted 0+2", "active 1"}},
+        {"ClearForgetsTheUntoldRun",
+         [&](struct Object *, struct Object *v) {
+             Insert(2);
+             SetAttrs(v, MUIA_Disabled, TRUE);
+             Insert(3), Insert(4);
+             DoMethod(list, MUIM_NList_Clear);
+         },
+         {"inserted 0+1", "cleared 1"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetAttrs(view, MUIA_Disabled, FALSE);
+        SetAttrs(group, MUIA_Disabled, FALSE);
+        DoMethod(list, MUIM_NList_Clear);
+        platform::ClearHeadlessLog();
+        c.steps(list, view);
+        std::vector<std::string> told;
+        for (const auto &event : platform::HeadlessLog().events) {
+            if (event.object != list)
+                continue;
+            if (event.call == platform::ViewCall::ListChanged && event.change == platform::ListChange::Inserted)
+                told.push_back("inserted " + std::to_string(event.position) + "+" + std::to_string(event.count));
+            else if (event.call == platform::ViewCall::ListChanged && event.change == platform::ListChange::Cleared)
+                told.push_back("cleared " + std::to_string(event.count));
+            else if (event.call == platform::ViewCall::ListChanged && event.change == platform::ListChange::Redraw)
+                told.push_back("redraw");
+            else if (event.call == platform::ViewCall::Changed && event.attribute == MUIA_NList_Active)
+                told.push_back("active " + std::to_string(static_cast<LONG>(event.value)));
+        }
+        EXPECT_EQ(told, c.told);
+    }
+}
+
+// A list of many entries leaves the heap for storage of its own that grows in
+// place; every entry stays where it was put, across a clear and a refill.
+TEST_F(List, ManyEntriesKeepTheirOrderAsTheStorageGrows)
+{
+    SetAttrs(view, MUIA_Disabled, TRUE);
+    const IPTR many = 1200000; // 9.6 MB of words: past the heap's share and several steps after it
+    for (int fill = 0; fill < 2; ++fill) {
+        DoMethod(list, MUIM_NList_Clear);
+        for (IPTR e = 2; e < many; ++e)
+            Insert(e + fill);
+        Insert(1, 1);
+        ASSERT_EQ(GetLong(list, MUIA_NList_Entries), static_cast<LONG>(many - 1));
+        bool inOrder = true;
+        for (LONG i = 0; i < GetLong(list, MUIA_NList_Entries); ++i) {
+            APTR entry = nullptr;
+            DoMethod(list, MUIM_NList_GetEntry, i, &entry);
+            IPTR expected = i == 0 ? 2 + fill : i == 1 ? 1 : static_cast<IPTR>(i) + 1 + fill;
+            inOrder = inOrder && reinterpret_cast<IPTR>(entry) == expected;
+        }
+        EXPECT_TRUE(inOrder) << "fill " << fill;
+    }
+}
