@@ -1,14 +1,19 @@
 // The file loader: LoadTextFile reads a whole file into one new buffer ended
 // by a NUL and reports the outcome in LoadError. The file is measured by
-// seeking to its end and read with one block read; a path that is no regular
-// file, or that yields fewer bytes than its size, fails like a missing file.
-// Large buffers come from AllocateLarge so the kernel can back them with huge
-// pages; every buffer, small or large, is released with free().
-#include <table/table.h>
+// seeking to its end and read with one block read, or for a large file in
+// stretches on all cores; a path that is no regular file, or that yields
+// fewer bytes than its size, fails like a missing file. The size read is
+// handed to the scanner (LoadedSize). Large buffers come from AllocateLarge
+// so the kernel can back them with huge pages; every buffer, small or large,
+// is released with free().
+#include "scan.h"
 
 #include <ixemul/stdio.h>
 #include <platform/volumes.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -16,8 +21,10 @@
 #include <cstdlib>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 LONG LoadError = LOADERR_NONE;
+size_t LoadedSize = 0;
 
 const char *const LoadErrorTexts[5] = {
     "No Error", "Memory Error", "File not found", "Save file error", "Wrong file type",
@@ -41,6 +48,35 @@ void *AllocateLarge(size_t bytes)
     if (block != nullptr)
         madvise(block, rounded, MADV_HUGEPAGE); // only advice: a refusal changes nothing
     return block;
+}
+
+struct StretchRead {
+    int descriptor;
+    char *buffer;
+    size_t size, stretch;
+    std::atomic<bool> short_;
+};
+
+static void ReadStretch(size_t k, void *data)
+{
+    StretchRead &read = *static_cast<StretchRead *>(data);
+    size_t at = k * read.stretch, end = std::min(read.size, at + read.stretch);
+    while (at < end && !read.short_.load(std::memory_order_relaxed)) {
+        ssize_t got = pread(read.descriptor, read.buffer + at, end - at, static_cast<off_t>(at));
+        if (got > 0)
+            at += static_cast<size_t>(got);
+        else if (!(got < 0 && errno == EINTR))
+            read.short_ = true;
+    }
+}
+
+// The file's `size` bytes into `buffer`, each stretch by a thread of its own,
+// so that the copies and the page faults of a fresh buffer are shared out.
+static size_t ReadInStretches(int descriptor, char *buffer, size_t size)
+{
+    StretchRead read = {descriptor, buffer, size, StretchBytes(size), {false}};
+    RunStretches((size + read.stretch - 1) / read.stretch, ReadStretch, &read);
+    return read.short_ ? 0 : size;
 }
 
 // The buffer handed back on failure: the code's text, or null when even that
@@ -96,7 +132,8 @@ char *LoadTextFile(const char *path)
         fclose(file);
         return FailWith(LOADERR_MEMORY);
     }
-    size_t got = fread(buffer, 1, static_cast<size_t>(size), file);
+    size_t got = ScanInParallel(static_cast<size_t>(size)) ? ReadInStretches(fileno(file), buffer, static_cast<size_t>(size))
+                                                           : fread(buffer, 1, static_cast<size_t>(size), file);
     fclose(file);
     if (got != static_cast<size_t>(size)) {
         // No partly filled buffer goes out: a short read is a file we could not read.
@@ -104,5 +141,6 @@ char *LoadTextFile(const char *path)
         return FailWith(LOADERR_NOTFOUND);
     }
     buffer[size] = '\0';
+    LoadedSize = static_cast<size_t>(size);
     return buffer;
 }

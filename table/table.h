@@ -48,7 +48,15 @@ extern const char EmptyText[]; // zero-filled, never written
 void *AllocateLarge(size_t bytes);
 // How the scanner works; only the test knobs (testsupport/) change them.
 extern BOOL PlainScanner;             // TRUE: the byte-by-byte scanner instead of the vector one
+#define SCANNER_BEST 0
+#define SCANNER_PLAIN 1
+#define SCANNER_SSE2 2
+#define SCANNER_AVX2 3
+extern LONG ScannerForm;              // SCANNER_*: the form of the vector scanner in use
+BOOL ScannerFormAvailable(LONG form); // FALSE when this processor lacks its instructions
 extern unsigned long long CellBudget; // bytes the cell index may take (0: half the machine's memory)
+extern size_t ParallelThreshold;      // texts of this many bytes or more are scanned in stretches (0: 4 MiB)
+extern size_t ChosenStretch;          // bytes per stretch; 0: one stretch per core
 
 // ---- list hooks
 extern struct Hook DisplayRowHook;  // QuoteList's display hook

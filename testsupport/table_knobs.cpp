@@ -5,3 +5,17 @@
 
 void SetPlainScanner(BOOL plain) { PlainScanner = plain; }
 void SetCellIndexBudget(unsigned long long bytes) { CellBudget = bytes; }
+
+BOOL SetScannerForm(LONG form)
+{
+    if (!ScannerFormAvailable(form))
+        return FALSE;
+    ScannerForm = form;
+    return TRUE;
+}
+
+void SetParallelScan(size_t threshold, size_t stretchBytes)
+{
+    ParallelThreshold = threshold;
+    ChosenStretch = stretchBytes;
+}

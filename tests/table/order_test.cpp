@@ -107,11 +107,15 @@ public:
     }
 };
 
-class Order : public TableTest {
+// Each test runs on one thread and with the text cut into stretches of a few
+// bytes scanned on several: the toolkit hears the same calls in the same order.
+class Order : public TableTest, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override
     {
         TableTest::SetUp();
+        if (GetParam())
+            SetParallelScan(1, 3);
         HookFaults.clear();
         SetAttrs(QuoteList, MUIA_NList_DisplayHook, &CheckedHook, TAG_DONE);
         platform::SetView(&view);
@@ -124,7 +128,7 @@ protected:
     DrawingView view;
 };
 
-TEST_F(Order, RefillStepsComeInOrder)
+TEST_P(Order, RefillStepsComeInOrder)
 {
     Show("a,b\nd\ne,f\n");
     EXPECT_EQ(view.events, (std::vector<std::string>{"title", "disable", "clear", "format", "insert 2", "insert 3",
@@ -133,7 +137,7 @@ TEST_F(Order, RefillStepsComeInOrder)
     EXPECT_EQ(HookFaults, std::vector<std::string>{});
 }
 
-TEST_F(Order, TitleAndEntriesAreCompleteWhenDrawn)
+TEST_P(Order, TitleAndEntriesAreCompleteWhenDrawn)
 {
     Show("x,y,z\n1,2\n3,4,5\n");
     Show("a,b\n\"q,\nr\",s\nt\n", "second.csv");
@@ -149,9 +153,24 @@ TEST_F(Order, TitleAndEntriesAreCompleteWhenDrawn)
                                                  {3, {"t", ""}}}));
 }
 
+// A list that stays enabled draws every entry as it is inserted: each one's
+// cells are complete by then, and no text handed out lies outside the table.
+TEST_P(Order, AnEnabledListDrawsEachEntryCompleteAtItsInsert)
+{
+    struct Object *inside = QuoteList;
+    QuoteList = MUI_NewObject(MUIC_NList, MUIA_NList_Title, ProgramName, MUIA_NList_DisplayHook, &CheckedHook);
+    Show("x,y\n\"1\r\n\",2\r\n\n3,\"4,5\"\n");
+    using Drawn = std::pair<IPTR, std::vector<std::string>>;
+    EXPECT_EQ(view.inserted, (std::vector<Drawn>{{2, {"\"1\r\n\"", "2\r"}}, {3, {"", ""}}, {4, {"3", "\"4,5\""}}}));
+    EXPECT_EQ(view.faults, std::vector<std::string>{});
+    EXPECT_EQ(HookFaults, std::vector<std::string>{});
+    MUI_DisposeObject(QuoteList);
+    QuoteList = inside;
+}
+
 // A text without a complete row clears the list and sets no format; a failed
 // load makes no toolkit call at all.
-TEST_F(Order, NoRowAndFailedLoad)
+TEST_P(Order, NoRowAndFailedLoad)
 {
     Show("a,b\n1,2\n");
     view.events.clear();
@@ -166,7 +185,7 @@ TEST_F(Order, NoRowAndFailedLoad)
 
 // The entry view refills its list the same way: disabled, cleared, one line
 // per column (cell number + 1), enabled.
-TEST_F(Order, EntryViewRefillStepsComeInOrder)
+TEST_P(Order, EntryViewRefillStepsComeInOrder)
 {
     Show("a,b\nd\ne,f\n");
     SetAttrs(QuoteList, MUIA_NList_Active, 1, TAG_DONE);
@@ -176,5 +195,8 @@ TEST_F(Order, EntryViewRefillStepsComeInOrder)
                                                      "entry insert 6", "entry enable"}));
     EXPECT_EQ(DrawnLines(EntryList, 2), (std::vector<std::vector<std::string>>{{"a", "e"}, {"b", "f"}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, Order, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "Stretched" : "OneThread"; });
 
 } // namespace

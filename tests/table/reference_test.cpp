@@ -1,7 +1,8 @@
-// The vector scanner against a plain byte-by-byte reading of the table rules
-// on random texts full of separators, quotes, line ends, carriage returns,
-// bytes 1 and NULs, of lengths around the 64-byte blocks: the text after the
-// cut, the counts and the whole CellIndex must match, for both scanners.
+// Every form of the scanner (byte by byte, SSE2, AVX2), on one thread and cut
+// into stretches on several, against a plain byte-by-byte reading of the
+// table rules on random texts full of separators, quotes, line ends,
+// carriage returns, bytes 1 and NULs, of lengths around the 64-byte blocks:
+// the text after the cut, the counts and the whole CellIndex must match.
 // Start at Reference.
 #include "table_fixture.h"
 
@@ -80,18 +81,47 @@ std::string RandomText(std::mt19937 &random, size_t length)
     return text;
 }
 
-class Reference : public TableTest, public ::testing::WithParamInterface<bool> {};
+struct ScanWay {
+    const char *name;
+    LONG form;      // SCANNER_*
+    bool stretched; // cut into stretches of random sizes, scanned on several threads
+};
+
+void PrintTo(const ScanWay &way, std::ostream *out) { *out << way.name; }
+
+// Rows of equal width, the common case the block passes take at full speed,
+// now and then broken by a short row, a quoted cell or a carriage return.
+std::string RegularText(std::mt19937 &random, size_t length)
+{
+    static const char *const cells[] = {"a", "", "bc", "\"q,\n\"", "12345", "x\r", "\"\"", "\001"};
+    std::uniform_int_distribution<size_t> pick(0, 7), width(1, 9), rare(0, 30);
+    size_t columns = width(random);
+    std::string text;
+    while (text.size() < length) {
+        size_t cellsInRow = rare(random) == 0 ? width(random) : columns;
+        for (size_t j = 0; j < cellsInRow; ++j)
+            text += std::string(cells[pick(random)]) + (j + 1 < cellsInRow ? "," : "\n");
+    }
+    return text.substr(0, length);
+}
+
+class Reference : public TableTest, public ::testing::WithParamInterface<ScanWay> {};
 
 TEST_P(Reference, ScannerMatchesTheByteByByteRules)
 {
-    SetPlainScanner(GetParam());
+    if (!SetScannerForm(GetParam().form))
+        GTEST_SKIP() << "this processor lacks the instructions";
     std::mt19937 random(20240611);
-    std::uniform_int_distribution<size_t> length(0, 700);
+    std::uniform_int_distribution<size_t> length(0, 700), stretch(1, 200);
     for (int round = 0; round < 300; ++round) {
-        std::string file = RandomText(random, round < 130 ? static_cast<size_t>(round) : length(random));
+        size_t size = round < 130 ? static_cast<size_t>(round) : length(random);
+        std::string file = round % 2 == 0 ? RandomText(random, size) : RegularText(random, size);
+        size_t stretchBytes = stretch(random);
+        if (GetParam().stretched)
+            SetParallelScan(1, stretchBytes);
         Expected e = ByTheRules(file);
         Show(file);
-        SCOPED_TRACE(::testing::PrintToString(file));
+        SCOPED_TRACE(::testing::PrintToString(file) + " in stretches of " + std::to_string(stretchBytes));
         ASSERT_EQ(TableInfo.textLength, static_cast<LONG>(e.text.size()));
         ASSERT_EQ(TableInfo.rows, e.rows);
         ASSERT_EQ(TableInfo.columns, e.columns);
@@ -101,8 +131,49 @@ TEST_P(Reference, ScannerMatchesTheByteByByteRules)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scanner, Reference, ::testing::Values(false, true),
-                         [](const auto &info) { return info.param ? "Plain" : "Vector"; });
+const ScanWay ScanWays[] = {
+    {"Plain", SCANNER_PLAIN, false},          {"Sse2", SCANNER_SSE2, false},
+    {"Avx2", SCANNER_AVX2, false},            {"PlainStretched", SCANNER_PLAIN, true},
+    {"Sse2Stretched", SCANNER_SSE2, true},    {"Avx2Stretched", SCANNER_AVX2, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Scanner, Reference, ::testing::ValuesIn(ScanWays),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Texts whose stretch edges fall on every byte in turn: inside quotes, on a
+// line end, between a carriage return and its line end, on a short row, in a
+// final line without a line end and just before a NUL. Every cut gives what
+// one thread gives, with the rows the list shows.
+TEST_F(TableTest, EveryStretchEdgeGivesTheOneThreadResult)
+{
+    const struct {
+        const char *name;
+        std::string text;
+    } texts[] = {
+        {"QuotesAndCrLf", "a,b,c\r\n1,\"x,\r\ny\",3\r\n\"\"\"q\"\"\",,\r\n7,8,9\r\n"},
+        {"ShortRowsAndFinalLine", "h1,h2,h3,h4\n\n1\n1,2\n,,,\n\"open\n,\",\ntail,x,y"},
+        {"NulInside", std::string("a,b\n\"c\nd\",e\nf,g\0h,i\n", 21)},
+        {"LongQuotedCell", "k,v\n\"" + std::string(150, ',') + "\n\",end\nlast,row\n"},
+    };
+    for (const auto &t : texts) {
+        SCOPED_TRACE(t.name);
+        SetParallelScan(0, 0);
+        Show(t.text);
+        const std::vector<LONG> cells = CellIndex();
+        const std::string cut(TableInfo.text, TableInfo.textLength);
+        const std::vector<DrawnEntry> entries = DrawnEntries();
+        const std::vector<std::string> title = DrawnTitle();
+        for (size_t stretch = 1; stretch <= t.text.size(); ++stretch) {
+            SetParallelScan(1, stretch);
+            Show(t.text);
+            SCOPED_TRACE("stretches of " + std::to_string(stretch));
+            ASSERT_EQ(CellIndex(), cells);
+            ASSERT_EQ(std::string(TableInfo.text, TableInfo.textLength), cut);
+            ASSERT_EQ(DrawnEntries(), entries);
+            ASSERT_EQ(DrawnTitle(), title);
+        }
+    }
+}
 
 // The public csv-spectrum files (and the fuzzer's other seeds) read as the rules say.
 TEST_F(TableTest, SeedFilesMatchTheByteByByteRules)

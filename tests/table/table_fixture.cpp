@@ -29,6 +29,8 @@ void TableTest::SetUp()
     ASSERT_NE(NewTableApplication(), nullptr);
     SetCellIndexBudget(0);
     SetPlainScanner(FALSE);
+    SetParallelScan(0, 0);
+    SetScannerForm(SCANNER_BEST);
 }
 
 void TableTest::TearDown()

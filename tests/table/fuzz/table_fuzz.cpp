@@ -2,7 +2,11 @@
 // private temporary folder) and then through both list hooks, for the title
 // and every entry. AddressSanitizer catches any read outside the text or the
 // index; the checks below catch texts handed out that lie outside the table.
+// The same bytes are then shown again cut into stretches on several threads
+// (of a size the input picks), by another form of the scanner: the table
+// must come out the same, byte for byte.
 #include <table/table.h>
+#include <table/testing.h>
 
 #include <state/state.h>
 #include <mui/NList_mcc.h>
@@ -16,6 +20,26 @@
 #include <vector>
 
 static std::string FuzzFile;
+
+struct Shown {
+    LONG rows, columns, textLength, entries;
+    std::string text;
+    std::vector<LONG> cells;
+    bool operator==(const Shown &) const = default;
+};
+
+static Shown WhatIsShown(void)
+{
+    Shown shown{TableInfo.rows, TableInfo.columns, TableInfo.textLength, 0,
+                std::string(TableInfo.text, static_cast<size_t>(TableInfo.textLength)), {}};
+    IPTR entries = 0;
+    GetAttr(MUIA_NList_Entries, QuoteList, &entries);
+    shown.entries = static_cast<LONG>(entries);
+    if (TableInfo.cells != nullptr)
+        shown.cells.assign(TableInfo.cells,
+                           TableInfo.cells + static_cast<size_t>(TableInfo.rows) * TableInfo.columns + 1);
+    return shown;
+}
 
 static bool Inside(CONST_STRPTR text)
 {
@@ -47,6 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
     fclose(file);
     ShowTable(FuzzFile.c_str());
     if (LoadError != 0)
+        abort();
+    const Shown oneThread = WhatIsShown();
+    SetParallelScan(1, 1 + (size > 0 ? data[size / 2] % 97 : 0));
+    SetScannerForm(size % 2 == 0 ? SCANNER_PLAIN : SCANNER_SSE2);
+    ShowTable(FuzzFile.c_str());
+    SetParallelScan(0, 0);
+    SetScannerForm(SCANNER_BEST);
+    if (LoadError != 0 || !(WhatIsShown() == oneThread))
         abort();
 
     // With no complete row the title request fills nothing: the list's own

@@ -4,7 +4,14 @@
 
 #include <exec/types.h>
 
+#include <cstddef>
+
 // Picks the byte-by-byte scanner instead of the vector one.
 void SetPlainScanner(BOOL plain);
+// Picks a form of the scanner (SCANNER_*); FALSE when this processor lacks it.
+BOOL SetScannerForm(LONG form);
+// Cuts texts of `threshold` bytes or more into stretches of `stretchBytes`,
+// scanned on several threads (0, 0: the program's own choice).
+void SetParallelScan(size_t threshold, size_t stretchBytes);
 // Lowers the memory budget that the cell index may take (0: half the machine's memory).
 void SetCellIndexBudget(unsigned long long bytes);

@@ -1,0 +1,72 @@
+// The table scanner's pieces, for the files of table/ alone: the two passes
+// over one stretch of the text (byte by byte, SSE2 and AVX2 forms, picked at
+// run time), the quote sweep that lets stretches be scanned apart, and the
+// driver that runs stretches on all cores. scanner.cpp holds ShowTable.
+#pragma once
+
+#include <table/table.h>
+
+#include <cstddef>
+#include <cstdint>
+
+// Bytes the last successful LoadTextFile read (the text may end sooner, at a NUL).
+extern size_t LoadedSize;
+
+struct ScanChars {
+    unsigned char separator, lineEnd, quote;
+};
+
+// What the first pass learns of one stretch of text.
+struct StretchCount {
+    LONG ends = 0;   // row ends: line ends outside quotes
+    LONG head = 0;   // separators before the first row end (all of them when there is none)
+    LONG widest = 0; // the most cells of a row that begins and ends inside the stretch
+    LONG tail = 0;   // separators after the last row end
+};
+
+// One stretch of the second pass: where its cell ends go in the CellIndex.
+struct IndexJob {
+    LONG begin, end;
+    bool quoted;  // the quote state at begin
+    size_t next;  // the element its first cell end fills
+    size_t limit; // the first element it must not write
+    LONG count;   // cells of the row in progress before begin
+    LONG rows;    // row ends to take; the stretch stops after the last when final
+    bool final;   // the table's last row end lies in this stretch or before it
+};
+
+struct QuoteSweep {
+    bool odd = false; // an odd number of quote characters before the stop
+    LONG stop = 0;    // the first NUL, or the stretch's end
+};
+
+struct ScanPasses {
+    // Counts rows and cells of text[begin, end), cutting separators outside
+    // quotes to NUL; stops at a NUL and returns where it stopped.
+    LONG (*countAndMark)(unsigned char *text, LONG begin, LONG end, bool quoted, ScanChars chars,
+                         StretchCount *count);
+    // Records the cell starts of the job's rows, pads short rows with
+    // `missing` and turns each row end into NUL.
+    void (*index)(unsigned char *text, const IndexJob *job, LONG *cells, LONG columns, LONG missing,
+                  ScanChars chars);
+    QuoteSweep (*sweep)(const unsigned char *text, LONG begin, LONG end, unsigned char quote);
+};
+
+extern const ScanPasses PlainPasses;
+#if defined(__x86_64__)
+extern const ScanPasses Sse2Passes;
+extern const ScanPasses Avx2Passes;
+#endif
+// The fastest form this processor runs (the plain one under SetPlainScanner).
+const ScanPasses &PickPasses(void);
+
+// ---- the driver (parallel.cpp)
+#define MOST_STRETCHES 1024 // a text is cut into at most this many stretches
+// Whether a text of `bytes` is scanned in stretches on several threads.
+BOOL ScanInParallel(size_t bytes);
+// Runs job(k) for k in [0, count) on up to all cores; returns when all are done.
+void RunStretches(size_t count, void (*job)(size_t k, void *data), void *data);
+// Worker threads for a job of `count` stretches (1 when there is no use in more).
+size_t StretchWorkers(size_t count);
+// Bytes of one stretch for a text of `bytes`.
+size_t StretchBytes(size_t bytes);
