@@ -1,30 +1,46 @@
 // Quote download: FetchQuotes reads the symbol and tag fields, sends one GET
 // to the quote service, keeps the answer's body in the quote file and shows a
 // 200 answer through ShowTable. Start at FetchQuotes at the bottom; above it,
-// QuoteHost and QuoteTimeout read the two settings, ComposeRequest builds the
-// URL and WriteBody stores the body. Standard output is never touched: the
-// body has a stream of its own, and the one message goes to the console.
+// QuoteHost and SettingNumber read the settings, ComposeRequest builds the
+// URL and WriteBody stores the body within its cap. The application sleeps
+// through it all; transfer.cpp keeps the window alive meanwhile. Standard
+// output is never touched: the body has a stream of its own, and the one
+// message goes to standard output and the console line.
 #include "quotes.h"
+#include "transfer.h"
 
 #include <ixemul/stdio.h>
 #include <libraries/mui.h>
 #include <mui/BetterString_mcc.h>
+#include <proto/exec.h>
 #include <state/state.h>
 #include <table/table.h>
 
 #include <curl/curl.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 const char QuoteFilePath[] = "ram:stockquote.csv";
 
 #define DEFAULT_QUOTE_HOST "127.0.0.1:8642" // the local quote service, tickerlens-quoteserver
 #define DEFAULT_CONNECT_TIMEOUT 10L // seconds until the connection must stand
 #define DEFAULT_STALL_TIMEOUT 30L   // seconds without a byte before the transfer is given up
+#define DEFAULT_TOTAL_TIMEOUT 120L  // seconds for the whole transfer, and for waiting on another one
 #define MAX_TIMEOUT 86400L
+#define DEFAULT_MAX_BYTES (256LL * 1024 * 1024) // the largest answer kept
+#define MAX_MAX_BYTES (1LL << 40)
+
+// The quote file being written and how much of its cap is used.
+static struct BodyRecord {
+    FILE *file;
+    long long stored;
+    long long limit;
+} Body;
 
 // Rebuilt from the start at every call; it grows with the fields.
 static std::string RequestText;
@@ -83,18 +99,37 @@ static const char *QuoteHost(void)
     return IsPortSuffix(rest) ? host : nullptr;
 }
 
-// Seconds for both limits when TICKERLENS_QUOTE_TIMEOUT holds a whole number
-// from 1 to a day; otherwise 0, and the defaults apply.
-static long QuoteTimeout(void)
+// A whole number from 1 to `most` in the environment variable, or 0 when it
+// is unset or holds anything else (and the default applies).
+static long long SettingNumber(const char *variable, long long most)
 {
-    const char *text = getenv("TICKERLENS_QUOTE_TIMEOUT");
-    if (text == nullptr || text[0] == '\0')
+    const char *text = getenv(variable);
+    if (text == nullptr || text[0] < '0' || text[0] > '9')
         return 0;
     char *end = nullptr;
-    long seconds = strtol(text, &end, 10);
-    if (*end != '\0' || seconds < 1 || seconds > MAX_TIMEOUT)
+    errno = 0;
+    long long value = strtoll(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value < 1 || value > most)
         return 0;
-    return seconds;
+    return value;
+}
+
+// Seconds for both the connect and the stall limit.
+static long QuoteTimeout(void)
+{
+    return (long)SettingNumber("TICKERLENS_QUOTE_TIMEOUT", MAX_TIMEOUT);
+}
+
+static long TotalTimeout(void)
+{
+    long seconds = (long)SettingNumber("TICKERLENS_QUOTE_MAX_SECONDS", MAX_TIMEOUT);
+    return seconds ? seconds : DEFAULT_TOTAL_TIMEOUT;
+}
+
+static long long MaxBytes(void)
+{
+    long long bytes = SettingNumber("TICKERLENS_QUOTE_MAX_BYTES", MAX_MAX_BYTES);
+    return bytes ? bytes : DEFAULT_MAX_BYTES;
 }
 
 // Percent-encodes every piece between the plus signs; the plus signs stay,
@@ -132,11 +167,31 @@ static bool ComposeRequest(CURL *handle, const char *host, const char *symbols, 
 }
 
 // A short count tells libcurl the body could not be stored; it then ends the
-// transfer with CURLE_WRITE_ERROR.
-static size_t WriteBody(char *data, size_t size, size_t count, void *user)
+// transfer with CURLE_WRITE_ERROR. The cap counts the bytes as stored, after
+// any content encoding is undone, so a small packed answer cannot fill RAM:.
+static size_t WriteBody(char *data, size_t size, size_t count, void *)
 {
-    FILE *file = static_cast<FILE *>(user);
-    return fwrite(data, 1, size * count, file);
+    size_t length = size * count;
+    if ((long long)length > Body.limit - Body.stored)
+        return 0;
+    size_t written = fwrite(data, 1, length, Body.file);
+    Body.stored += (long long)written;
+    return written;
+}
+
+// "text/html", in any case and with or without parameters: a captive portal
+// or a proxy's error page, not an answer of the quote service.
+static bool IsHtml(const char *contentType)
+{
+    if (contentType == nullptr)
+        return false;
+    while (*contentType == ' ' || *contentType == '\t')
+        contentType++;
+    const size_t length = sizeof "text/html" - 1;
+    if (strncasecmp(contentType, "text/html", length) != 0)
+        return false;
+    char next = contentType[length];
+    return next == '\0' || next == ';' || next == ' ' || next == '\t';
 }
 
 static const char *FieldText(struct Object *field)
@@ -147,7 +202,7 @@ static const char *FieldText(struct Object *field)
     return reinterpret_cast<const char *>(text);
 }
 
-static bool SetOptions(CURL *handle, FILE *quoteFile)
+static bool SetOptions(CURL *handle)
 {
     long timeout = QuoteTimeout();
     bool ok = curl_easy_setopt(handle, CURLOPT_URL, RequestText.c_str()) == CURLE_OK;
@@ -168,57 +223,78 @@ static bool SetOptions(CURL *handle, FILE *quoteFile)
     ok = ok && curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, timeout ? timeout : DEFAULT_CONNECT_TIMEOUT) == CURLE_OK;
     ok = ok && curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK;
     ok = ok && curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, timeout ? timeout : DEFAULT_STALL_TIMEOUT) == CURLE_OK;
+    ok = ok && curl_easy_setopt(handle, CURLOPT_TIMEOUT, TotalTimeout()) == CURLE_OK;
+    // An answer that says at the start it is too large is refused before its body.
+    ok = ok && curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t)Body.limit) == CURLE_OK;
+    ok = ok && curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "") == CURLE_OK; // every encoding libcurl can undo
     ok = ok && curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteBody) == CURLE_OK;
-    ok = ok && curl_easy_setopt(handle, CURLOPT_WRITEDATA, quoteFile) == CURLE_OK;
     return ok;
 }
 
-// Every path releases the handle and closes the quote file it opened; the
-// list and the window title change only through ShowTable after a 200.
+// Every path releases the handle and closes the files it opened; the list
+// and the window title change only through ShowTable after a 200 that is not
+// an HTML page. The lock is held until ShowTable has read the quote file, so
+// another program's download cannot rewrite it in between.
+static LONG Download(const char *symbols, const char *tags)
+{
+    const char *host = QuoteHost();
+    if (host == nullptr)
+        return -1;
+    CURL *handle = curl_easy_init();
+    if (handle == nullptr)
+        return -1;
+    FILE *lock = nullptr;
+    if (!ComposeRequest(handle, host, symbols, tags) || (lock = TakeQuoteLock(TotalTimeout())) == nullptr) {
+        curl_easy_cleanup(handle);
+        return -1;
+    }
+    FILE *quoteFile = ixemul_fopen(QuoteFilePath, "we");
+    if (quoteFile == nullptr) {
+        curl_easy_cleanup(handle);
+        ReleaseQuoteLock(lock);
+        return -1;
+    }
+    Body = {quoteFile, 0, MaxBytes()};
+    CURLcode result = CURLE_FAILED_INIT;
+    if (SetOptions(handle))
+        result = RunTransfer(handle, host);
+    long status = 0;
+    bool html = false;
+    if (result == CURLE_OK) {
+        char *contentType = nullptr;
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &contentType);
+        html = IsHtml(contentType);
+    }
+    curl_easy_cleanup(handle);
+    // A file that could not be flushed does not hold the answer.
+    bool stored = fclose(quoteFile) == 0;
+    Body = {nullptr, 0, 0};
+
+    LONG outcome = 0;
+    if (result != CURLE_OK || !stored || status <= 0 || (status == 200 && html))
+        outcome = -1;
+    else if (status != 200)
+        outcome = (LONG)status;
+    else {
+        SetAttrs(App, MUIA_Application_Console, ""); // the progress is done with
+        ShowTable(QuoteFilePath);
+    }
+    ReleaseQuoteLock(lock);
+    return outcome;
+}
+
+// The application sleeps from the first step to the last, failures included:
+// the pointer shows busy and only a cancel gets through.
 LONG FetchQuotes(void)
 {
     const char *symbols = FieldText(SymbolField);
     const char *tags = FieldText(TagField);
-
-    const char *host = QuoteHost();
-    if (host == nullptr) {
+    SetAttrs(App, MUIA_Application_Sleep, TRUE);
+    SetSignal(0, SIGBREAKF_CTRL_C); // a break from before is not meant for this transfer
+    LONG outcome = Download(symbols, tags);
+    if (outcome != 0)
         ReportFailure();
-        return -1;
-    }
-    CURL *handle = curl_easy_init();
-    if (handle == nullptr) {
-        ReportFailure();
-        return -1;
-    }
-    if (!ComposeRequest(handle, host, symbols, tags)) {
-        curl_easy_cleanup(handle);
-        ReportFailure();
-        return -1;
-    }
-    FILE *quoteFile = ixemul_fopen(QuoteFilePath, "w");
-    if (quoteFile == nullptr) {
-        curl_easy_cleanup(handle);
-        ReportFailure();
-        return -1;
-    }
-    CURLcode result = CURLE_FAILED_INIT;
-    if (SetOptions(handle, quoteFile))
-        result = curl_easy_perform(handle);
-    long status = 0;
-    if (result == CURLE_OK)
-        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(handle);
-    // A file that could not be flushed does not hold the answer.
-    bool stored = fclose(quoteFile) == 0;
-
-    if (result != CURLE_OK || !stored || status <= 0) {
-        ReportFailure();
-        return -1;
-    }
-    if (status != 200) {
-        ReportFailure();
-        return (LONG)status;
-    }
-    ShowTable(QuoteFilePath);
-    return 0;
+    SetAttrs(App, MUIA_Application_Sleep, FALSE);
+    return outcome;
 }

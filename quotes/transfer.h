@@ -1,0 +1,21 @@
+// Inside the quote module only: the lock that keeps two programs' downloads
+// apart, and the transfer loop that keeps the window alive while it runs.
+// Both wait with the application asleep, pumping the view every
+// PUMP_INTERVAL_MS, and give up at once on the break signal.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <cstdio>
+
+#define PUMP_INTERVAL_MS 50
+
+// The lock file held from before the quote file is opened until its answer
+// is shown; null when it could not be had within `maxSeconds`, when the user
+// cancelled the wait, or when the lock file cannot be opened.
+FILE *TakeQuoteLock(long maxSeconds);
+void ReleaseQuoteLock(FILE *lock);
+
+// Runs the prepared transfer to its end, showing its progress on the console
+// line; CURLE_ABORTED_BY_CALLBACK when the user cancelled it.
+CURLcode RunTransfer(CURL *handle, const char *host);
