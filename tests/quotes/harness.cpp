@@ -3,6 +3,7 @@
 // process. Every wait here is bounded, so a broken server fails a test
 // instead of hanging it.
 #include "harness.h"
+#include "quote_tree.h"
 
 #include <app/app.h>
 #include <libraries/mui.h>
@@ -19,6 +20,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -49,13 +51,12 @@ void QuoteTest::SetUp()
     setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
     setenv("HOME", folder.c_str(), 1);
     for (const char *variable : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "TICKERLENS_QUOTE_HOST",
-                                 "TICKERLENS_QUOTE_TIMEOUT"})
+                                 "TICKERLENS_QUOTE_TIMEOUT", "TICKERLENS_QUOTE_MAX_SECONDS",
+                                 "TICKERLENS_QUOTE_MAX_BYTES"})
         unsetenv(variable);
     setenv("no_proxy", "*", 1);
 
-    // The program's own tree: the two fields FetchQuotes reads and the table it shows.
-    InitTables();
-    App = CreateApplication();
+    BuildQuoteTree(); // the program's own tree: the two fields FetchQuotes reads and the table it shows
     ASSERT_NE(App, nullptr);
 }
 
@@ -101,23 +102,7 @@ void QuoteTest::ShowOtherTable()
     ASSERT_EQ(Title(), "Tickerlens - " + path);
 }
 
-std::vector<std::string> QuoteTest::ShownRows()
-{
-    std::vector<std::string> rows;
-    IPTR entries = 0;
-    GetAttr(MUIA_NList_Entries, QuoteList, &entries);
-    for (LONG position = MUIV_NList_Redraw_Title; position < (LONG)entries; position++) {
-        if (position == -1)
-            continue;
-        CONST_STRPTR texts[64] = {};
-        LONG columns = NList_DisplayRow(QuoteList, position, texts, 64);
-        std::string row;
-        for (LONG i = 0; i < columns && i < 64; i++)
-            row += (i ? "|" : "") + std::string(texts[i] ? texts[i] : "(null)");
-        rows.push_back(row);
-    }
-    return rows;
-}
+std::vector<std::string> QuoteTest::ShownRows() { return QuoteRows(); }
 
 std::string QuoteTest::Title()
 {
@@ -141,7 +126,7 @@ HttpServer::HttpServer() : server(new httplib::Server)
         response.status = status;
         if (!location.empty())
             response.set_header("Location", location);
-        response.set_content(body, "text/csv");
+        response.set_content(body, contentType);
     });
     port = server->bind_to_any_port("127.0.0.1");
     serving = std::thread([this] { server->listen_after_bind(); });
@@ -156,18 +141,112 @@ HttpServer::~HttpServer()
     serving.join();
 }
 
-void HttpServer::Answer(int newStatus, const std::string &newBody, const std::string &newLocation)
+void HttpServer::Answer(int newStatus, const std::string &newBody, const std::string &newLocation,
+                        const std::string &newContentType)
 {
     std::lock_guard<std::mutex> guard(lock);
     status = newStatus;
     body = newBody;
     location = newLocation;
+    contentType = newContentType;
 }
 
 std::vector<std::string> HttpServer::RequestLines()
 {
     std::lock_guard<std::mutex> guard(lock);
     return lines;
+}
+
+// ---- rows of one's own symbols
+
+static double SteadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::string EchoServer::Body(const std::string &symbols, int rows)
+{
+    std::string body = "Symbol,Row\n";
+    for (int k = 1; k <= rows; k++)
+        body += symbols + "," + std::to_string(k) + "\n";
+    return body;
+}
+
+EchoServer::EchoServer(const std::string &slowSymbols, int rows) : server(new httplib::Server)
+{
+    server->Get("/d/quotes.csv", [this, slowSymbols, rows](const httplib::Request &request,
+                                                           httplib::Response &response) {
+        std::string symbols = request.get_param_value("s");
+        size_t visit = 0;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            visits.push_back({symbols, SteadySeconds(), 0});
+            visit = visits.size() - 1;
+        }
+        auto body = std::make_shared<std::string>(Body(symbols, rows));
+        bool slow = symbols == slowSymbols;
+        response.set_content_provider(
+            body->size(), "text/csv",
+            [body, slow](size_t offset, size_t, httplib::DataSink &sink) {
+                size_t end = body->find('\n', offset);
+                end = end == std::string::npos ? body->size() : end + 1;
+                if (slow)
+                    usleep(20000);
+                return sink.write(body->data() + offset, end - offset);
+            },
+            [this, visit](bool) {
+                std::lock_guard<std::mutex> guard(lock);
+                visits[visit].answered = SteadySeconds();
+            });
+    });
+    port = server->bind_to_any_port("127.0.0.1");
+    serving = std::thread([this] { server->listen_after_bind(); });
+    for (int ticks = 0; ticks < 500 && !server->is_running(); ticks++)
+        usleep(10000);
+}
+
+EchoServer::~EchoServer()
+{
+    server->stop();
+    serving.join();
+}
+
+std::vector<EchoServer::Visit> EchoServer::Visits()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return visits;
+}
+
+bool EchoServer::WaitForVisit(const std::string &symbols, double seconds)
+{
+    for (double end = SteadySeconds() + seconds; SteadySeconds() < end; usleep(10000))
+        for (const Visit &visit : Visits())
+            if (visit.symbols == symbols)
+                return true;
+    return false;
+}
+
+// ---- the view that watches
+
+WatchingView::WatchingView() : next(platform::CurrentView()) { platform::SetView(this); }
+
+WatchingView::~WatchingView() { platform::SetView(next); }
+
+void WatchingView::Changed(struct Object *object, ULONG attribute, IPTR value)
+{
+    if (attribute == MUIA_Application_Sleep)
+        sleepStates.push_back(value);
+    else if (attribute == MUIA_Application_Console)
+        consoleLines.push_back(value ? reinterpret_cast<const char *>(value) : "(null)");
+    next->Changed(object, attribute, value);
+}
+
+void WatchingView::Pump()
+{
+    pumps++;
+    next->Pump();
+    if (onPump)
+        onPump(pumps);
 }
 
 // ---- raw sockets
@@ -190,7 +269,8 @@ static int LoopbackSocket(int &port, bool listening)
     return fd;
 }
 
-RawServer::RawServer(const std::string &reply, Then then) : reply(reply), then(then)
+RawServer::RawServer(const std::string &reply, Then then, const std::string &trickle)
+    : reply(reply), trickle(trickle), then(then)
 {
     listener = LoopbackSocket(port, true);
     serving = std::thread([this] { Serve(); });
@@ -229,6 +309,16 @@ void RawServer::Serve()
         }
         if (!reply.empty())
             send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
+        for (size_t at = 0; then == Trickle && stallEnd == Stalling && at < trickle.size(); at++) {
+            pollfd reading{connection, POLLIN, 0};
+            if ((poll(&reading, 1, tick) > 0 && recv(connection, buffer, sizeof buffer, 0) <= 0) ||
+                send(connection, trickle.data() + at, 1, MSG_NOSIGNAL) != 1)
+                stallEnd = HungUp;
+            else if (stopping || (int)at >= stallTicks)
+                stallEnd = GaveUp;
+        }
+        if (then == Trickle && stallEnd == Stalling)
+            stallEnd = GaveUp; // all of it went out
         for (int t = 0; then == Stall && stallEnd == Stalling; t++) {
             pollfd reading{connection, POLLIN, 0};
             if (poll(&reading, 1, tick) > 0 && recv(connection, buffer, sizeof buffer, 0) <= 0)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <exec/types.h>
+#include <platform/view.h>
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,8 @@ class HttpServer {
 public:
     HttpServer();
     ~HttpServer();
-    void Answer(int status, const std::string &body, const std::string &location = "");
+    void Answer(int status, const std::string &body, const std::string &location = "",
+                const std::string &contentType = "text/csv");
     std::vector<std::string> RequestLines(); // "GET /d/quotes.csv?s=..&f=.. HTTP/1.1"
     std::string HostAndPort() const { return "127.0.0.1:" + std::to_string(port); }
     int port = 0;
@@ -56,16 +58,41 @@ private:
     std::mutex lock;
     std::vector<std::string> lines;
     int status = 200;
-    std::string body, location;
+    std::string body, location, contentType = "text/csv";
+};
+
+// cpp-httplib on 127.0.0.1 that answers each request with rows of its own
+// symbols (Body); the request for `slowSymbols` gets one row every 20 ms.
+// It keeps when each request came and when its answer had gone out.
+class EchoServer {
+public:
+    EchoServer(const std::string &slowSymbols, int rows);
+    ~EchoServer();
+    static std::string Body(const std::string &symbols, int rows); // "Symbol,Row\n" then "<symbols>,<k>\n"
+    struct Visit {
+        std::string symbols;
+        double arrived = 0, answered = 0; // seconds on the steady clock; answered 0 until then
+    };
+    std::vector<Visit> Visits();
+    bool WaitForVisit(const std::string &symbols, double seconds);
+    std::string HostAndPort() const { return "127.0.0.1:" + std::to_string(port); }
+    int port = 0;
+
+private:
+    std::unique_ptr<httplib::Server> server;
+    std::thread serving;
+    std::mutex lock;
+    std::vector<Visit> visits;
 };
 
 // One connection at a time on 127.0.0.1: reads the request head, sends
-// `reply`, then closes at once or holds the connection open until the client
-// hangs up, the server is destroyed or 20 s have passed.
+// `reply`, then closes at once, holds the connection open, or trickles
+// `trickle` one byte every 100 ms, until the client hangs up, the server is
+// destroyed or 20 s have passed.
 class RawServer {
 public:
-    enum Then { Close, Stall };
-    RawServer(const std::string &reply, Then then);
+    enum Then { Close, Stall, Trickle };
+    RawServer(const std::string &reply, Then then, const std::string &trickle = "");
     ~RawServer();
     std::string HostAndPort() const { return "127.0.0.1:" + std::to_string(port); }
     // Waits for the stall to end: true when the client closed the connection
@@ -78,10 +105,44 @@ private:
     enum StallEnd { Stalling, HungUp, GaveUp };
     std::atomic<int> stallEnd{Stalling};
     int listener = -1;
-    std::string reply;
+    std::string reply, trickle;
     Then then;
     std::atomic<bool> stopping{false};
     std::thread serving;
+};
+
+// Stands in for the headless view while it lives, passing every call on, and
+// records what a person would see during a download: the pumps, the busy
+// state and each console line as it changed. `onPump` acts as the user does
+// between two repaints (given the number of pumps so far).
+class WatchingView : public platform::View {
+public:
+    WatchingView();
+    ~WatchingView() override;
+    void Created(struct Object *object) override { next->Created(object); }
+    void Changed(struct Object *object, ULONG attribute, IPTR value) override;
+    void ListChanged(struct Object *list, platform::ListChange change, LONG position, LONG count) override
+    {
+        next->ListChanged(list, change, position, count);
+    }
+    void Disposed(struct Object *object) override { next->Disposed(object); }
+    ULONG Wait(ULONG mask) override { return next->Wait(mask); }
+    LONG Request(struct Object *app, struct Object *window, CONST_STRPTR title, CONST_STRPTR gadgets,
+                 CONST_STRPTR text) override
+    {
+        return next->Request(app, window, title, gadgets, text);
+    }
+    void Beep() override { next->Beep(); }
+    void OpenConfigWindow(struct Object *app) override { next->OpenConfigWindow(app); }
+    void Pump() override;
+
+    std::function<void(int pumps)> onPump;
+    int pumps = 0;
+    std::vector<IPTR> sleepStates;          // each MUIA_Application_Sleep the view was told
+    std::vector<std::string> consoleLines;  // each console line, in order
+
+private:
+    platform::View *next;
 };
 
 // A port on 127.0.0.1 that is bound but never listens: connections are refused.
