@@ -2,9 +2,10 @@
 # Installs the build in BUILD into a temporary prefix and checks it as a
 # person's system would: every installed file with its own checker (desktop
 # entry, AppStream metadata, icons, manual pages, the user unit), the three
-# programs' --version and --help, a headless run, and the tree moved to
-# another place still finding its help tables (tabledump on PROGDIR:, and the
-# program itself under Xvfb).
+# programs' --version and --help, a headless run, the tree moved to another
+# place still finding its help tables (tabledump on PROGDIR:, and the program
+# itself under Xvfb), and a build for other install folders (in BUILD/layout)
+# finding its data where those say.
 #   install_test.sh BUILD
 # Exit: 0 passed, 77 skipped (a checker is missing), else 1 with the failures.
 set -u
@@ -117,6 +118,30 @@ case $? in
 0) ;;
 77) cat "$work/help-table.out" ;;
 *) fail "moved tree: $(cat "$work/help-table.out")" ;;
+esac
+
+# ---- another layout: the data folder is found as configured, not by a fixed path
+source=$(cd "$(dirname "$0")/../.." && pwd)
+layout=$build/layout
+(unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+    cmake -S "$source" -B "$layout" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTICKERLENS_TESTS=OFF \
+        -DTICKERLENS_BENCH=OFF -DTICKERLENS_QT=OFF -DCMAKE_INSTALL_BINDIR=libexec/tl/bin \
+        -DCMAKE_INSTALL_DATADIR=opt-data && cmake --build "$layout" --target tabledump -j"${JOBS:-4}") \
+    >"$work/layout.log" 2>&1 || { fail "another layout: the build failed"; tail -20 "$work/layout.log"; }
+tree=$work/layout
+mkdir -p "$tree/libexec/tl/bin" "$tree/opt-data/tickerlens/data"
+cp "$source"/data/*.csv "$tree/opt-data/tickerlens/data/"
+cp "$layout/tabledump" "$tree/libexec/tl/bin/tickerlens-tabledump" 2>/dev/null
+cp "$build/tabledump" "$tree/libexec/tl/bin/default-layout-tabledump"
+json=$("$tree/libexec/tl/bin/tickerlens-tabledump" --summary PROGDIR:data/stockmarkets.csv 2>&1)
+case "$json" in
+'{"loadError":0,'*) ;;
+*) fail "another layout: PROGDIR:data/stockmarkets.csv shows '$json'" ;;
+esac
+json=$("$tree/libexec/tl/bin/default-layout-tabledump" --summary PROGDIR:data/stockmarkets.csv 2>/dev/null)
+case "$json" in
+'{"loadError":2,'*) ;;
+*) fail "another layout: a program built for share/ found the data all the same: '$json'" ;;
 esac
 
 if [ "$failures" -gt 0 ]; then
