@@ -223,14 +223,7 @@ Quote Simulate(const std::string &symbol, long day)
 
 // ---- how values are written
 
-// A quote inside a text is doubled, so a symbol typed with one keeps the row intact.
-std::string Text(const std::string &text)
-{
-    std::string quoted = "\"";
-    for (char c : text)
-        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-}
+std::string Text(const std::string &text) { return QuotedText(text); }
 std::string NotAvailable() { return "N/A"; }
 
 std::string Number(double x, const char *format = "%.2f")
@@ -419,18 +412,44 @@ long Today()
     return (long)(time(nullptr) / 86400);
 }
 
+// A quote inside a text is doubled, so a symbol typed with one keeps the row
+// intact; a line end or other control byte would split or garble the row.
+std::string QuotedText(const std::string &text)
+{
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"')
+            quoted += "\"\"";
+        else
+            quoted += (unsigned char)c < 0x20 || c == 0x7f ? '?' : c;
+    }
+    return quoted + "\"";
+}
+
+bool IsTagCode(const std::string &code)
+{
+    return (code.size() == 1 || (code.size() == 2 && isdigit((unsigned char)code[1]))) &&
+           isalpha((unsigned char)code[0]);
+}
+
+std::string TitleRow(const std::vector<std::string> &codes)
+{
+    std::string row;
+    for (size_t i = 0; i < codes.size(); i++) {
+        const TagEntry *tag = FindTag(codes[i]);
+        row += i ? "," : "";
+        row += tag ? std::string(tag->name) : IsTagCode(codes[i]) ? codes[i] : NotAvailable();
+    }
+    return row + "\n";
+}
+
 // An unknown code answers "N/A", and the title row names it by its code.
 std::string QuoteAnswer(const std::string &symbols, const std::string &codes, long day, bool title)
 {
     std::vector<std::string> tags = SplitTagCodes(codes);
     std::string answer;
-    if (title) {
-        for (size_t i = 0; i < tags.size(); i++) {
-            const TagEntry *tag = FindTag(tags[i]);
-            answer += (i ? "," : "") + (tag ? std::string(tag->name) : tags[i]);
-        }
-        answer += "\n";
-    }
+    if (title)
+        answer = TitleRow(tags);
     for (const std::string &symbol : SplitSymbols(symbols)) {
         Quote q = Simulate(symbol, day);
         for (size_t i = 0; i < tags.size(); i++) {

@@ -21,6 +21,14 @@ std::vector<TagName> KnownTags();
 std::vector<std::string> SplitTagCodes(const std::string &codes);
 // Symbols are separated by "+" (or by the space a decoded "+" becomes).
 std::vector<std::string> SplitSymbols(const std::string &symbols);
+// A tag code is a letter with an optional digit; anything else answers N/A.
+bool IsTagCode(const std::string &code);
+
+// The title row: each code's name, an unknown but well-formed code itself,
+// N/A for anything else, so no byte of the request is echoed unchecked.
+std::string TitleRow(const std::vector<std::string> &codes);
+// A text field: quoted, a quote inside doubled, control bytes as "?".
+std::string QuotedText(const std::string &text);
 
 // Days since 1970-01-01 in UTC, the clock the simulation runs on.
 long Today();

@@ -1,0 +1,33 @@
+// The HTTP server with limits that let it be left running or reachable
+// beyond loopback: each connection has its own thread, up to a maximum (more
+// are answered 503 at once); a request must arrive whole within
+// RequestSeconds of connecting, however slowly or not at all its client
+// sends; one request per connection. Routing is cpp-httplib's own.
+#pragma once
+
+#include <httplib.h>
+
+#include <atomic>
+#include <string>
+
+namespace quoteserver {
+
+const int RequestSeconds = 5; // from connecting to the end of the request
+const int WriteSeconds = 5;   // for the client to take each part of the answer
+const size_t MaxRequestBody = 4096;
+
+class GuardedServer : public httplib::Server {
+public:
+    explicit GuardedServer(int maxConnections);
+    // Binds ADDR:PORT (0: a free port), or says why not on standard error.
+    // A port that another listener holds is refused, never shared. The port
+    // bound, or 0.
+    int Bind(const std::string &address, int port);
+
+private:
+    bool process_and_close_socket(socket_t sock) override;
+    const int maxConnections;
+    std::atomic<int> connections{0};
+};
+
+} // namespace quoteserver

@@ -1,0 +1,31 @@
+// The quote service's settings: what the command line and the environment
+// say, with their defaults. One table in options.cpp lists every option
+// (its name, its argument, its environment variable, its help text and how
+// it is stored), and the usage text is printed from that same table.
+#pragma once
+
+#include <string>
+
+namespace quoteserver {
+
+enum class Source { Simulated, Chart };
+
+struct Options {
+    int port = 8642;
+    std::string bind = "127.0.0.1";
+    bool title = true;
+    Source source = Source::Simulated;
+    std::string upstream = "https://query1.finance.yahoo.com"; // no trailing "/"
+    std::string userAgent =
+        "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/124.0 Safari/537.36";
+    int upstreamTimeout = 10; // seconds, for one upstream transfer
+    int cacheSeconds = 15;    // 0: no cache
+    int maxConnections = 512; // connections served at once; more are turned away
+};
+
+// Reads the environment first, then the command line, which wins. 0: go on;
+// -1: done (--help or --version was asked for and answered); otherwise the
+// exit code of a usage error, whose one line has gone to standard error.
+int ParseOptions(int argc, char **argv, Options &options);
+
+} // namespace quoteserver
