@@ -1,7 +1,6 @@
 // The shared pieces of the quote tests (see harness.h): the fixture with its
-// object tree, the three kinds of loopback server and the quoteserver
-// process. Every wait here is bounded, so a broken server fails a test
-// instead of hanging it.
+// object tree and the three kinds of loopback server. Every wait here is
+// bounded, so a broken server fails a test instead of hanging it.
 #include "harness.h"
 #include "quote_tree.h"
 
@@ -28,17 +27,9 @@
 #include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sstream>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
-
-#ifndef QUOTESERVER_PATH
-#error "QUOTESERVER_PATH names the quoteserver program"
-#endif
 
 // ---- the fixture
 
@@ -344,85 +335,4 @@ RefusingPort::~RefusingPort()
 {
     if (socket >= 0)
         close(socket);
-}
-
-// ---- the quoteserver program
-
-// Reads the line it prints once it listens: "... http://127.0.0.1:PORT/ ...".
-static int ReadListeningPort(int fd)
-{
-    std::string output;
-    char buffer[256];
-    for (int ticks = 0; ticks < 100 && output.find('\n') == std::string::npos; ticks++) {
-        pollfd reading{fd, POLLIN, 0};
-        if (poll(&reading, 1, 100) <= 0)
-            continue;
-        ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        output.append(buffer, (size_t)got);
-    }
-    size_t at = output.find("127.0.0.1:");
-    return at == std::string::npos ? 0 : atoi(output.c_str() + at + strlen("127.0.0.1:"));
-}
-
-QuoteServerProcess::QuoteServerProcess(const std::vector<std::string> &arguments)
-{
-    std::vector<std::string> words = {QUOTESERVER_PATH, "--port", "0", "--bind", "127.0.0.1"};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char *> argv;
-    for (std::string &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    int output[2];
-    if (pipe(output) != 0)
-        return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, output[0]);
-    pid_t child = -1;
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0)
-        pid = child;
-    posix_spawn_file_actions_destroy(&actions);
-    close(output[1]);
-    if (pid > 0)
-        port = ReadListeningPort(output[0]);
-    close(output[0]);
-}
-
-int QuoteServerProcess::Stop(int signal)
-{
-    if (pid <= 0)
-        return -1;
-    kill(pid, signal);
-    int status = 0;
-    for (int ticks = 0; ticks < 500; ticks++) { // up to 10 s
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            pid = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        usleep(20000);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    pid = -1;
-    return -1;
-}
-
-QuoteServerProcess::~QuoteServerProcess() { Stop(); }
-
-HttpAnswer HttpGet(int port, const std::string &target)
-{
-    httplib::Client client("127.0.0.1", port);
-    client.set_connection_timeout(5);
-    client.set_read_timeout(5);
-    HttpAnswer answer;
-    if (auto result = client.Get(target.c_str())) {
-        answer.status = result->status;
-        answer.contentType = result->get_header_value("Content-Type");
-        answer.body = result->body;
-    }
-    return answer;
 }

@@ -1,9 +1,11 @@
 // What the quote tests share: a fixture with fresh runtime folders and the
 // small object tree FetchQuotes works on, an HTTP server (cpp-httplib) in a
 // thread on a loopback port, a raw socket server for answers that break off
-// or stall, and the real quoteserver program started on a free port.
+// or stall; the real quoteserver program comes from quoteserver_process.h.
 // Start at QuoteTest; the servers below it are used by its tests.
 #pragma once
+
+#include "quoteserver_process.h"
 
 #include <exec/types.h>
 #include <platform/view.h>
@@ -156,23 +158,3 @@ public:
 private:
     int socket = -1;
 };
-
-// The real quoteserver program on a free port, stopped with a signal.
-class QuoteServerProcess {
-public:
-    explicit QuoteServerProcess(const std::vector<std::string> &arguments = {});
-    ~QuoteServerProcess();
-    int Stop(int signal = 15); // SIGTERM; the exit status (-1 when it had to be killed)
-    std::string HostAndPort() const { return "127.0.0.1:" + std::to_string(port); }
-    int port = 0;
-
-private:
-    int pid = -1;
-};
-
-// A GET through cpp-httplib's client: status, content type, body.
-struct HttpAnswer {
-    int status = -1;
-    std::string contentType, body;
-};
-HttpAnswer HttpGet(int port, const std::string &target);

@@ -198,6 +198,15 @@ TEST(QuoteModel, SymbolsKeepTheirOrderAndUnknownCodesAreNotAvailable)
               "Symbol,z9\n\"BP\",N/A\n\"GOOG\",N/A\n\"CSCO\",N/A\n");
     EXPECT_EQ(QuoteAnswer("", "sn", 20000, true), "Symbol,Name\n");
     EXPECT_EQ(QuoteAnswer("a\"b", "s", 20000, false), "\"A\"\"B\"\n");
+    EXPECT_EQ(QuoteAnswer("a\nb", "s", 20000, false), "\"A?B\"\n") << "a line end would split the row";
+}
+
+// Only a letter with an optional digit is a code: anything else is N/A in the
+// title as in the rows, so a request's bytes never reach the title row.
+TEST(QuoteModel, MalformedCodesAreNotAvailableInTheTitleToo)
+{
+    EXPECT_EQ(QuoteAnswer("goog", "s\"\n,z9\xff", 20000, true),
+              "Symbol,N/A,N/A,N/A,z9,N/A\n\"GOOG\",N/A,N/A,N/A,N/A,N/A\n");
 }
 
 // ---- the program over HTTP

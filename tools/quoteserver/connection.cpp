@@ -15,6 +15,8 @@
 #include <memory>
 #include <mutex>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -259,6 +261,10 @@ int GuardedServer::Bind(const std::string &address, int port)
 
 bool GuardedServer::process_and_close_socket(socket_t sock)
 {
+    // The head and the body go out in two writes; without this the body
+    // would wait for the client's delayed acknowledgement.
+    int yes = 1;
+    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     if (connections.fetch_add(1) >= maxConnections) {
         connections.fetch_sub(1);
         SendBusy(sock);

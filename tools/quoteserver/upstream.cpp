@@ -179,15 +179,18 @@ void RunTransfers()
 
         int running = 0;
         curl_multi_perform(Multi, &running);
-        int left = 0;
+        int left = 0, finished = 0;
         while (CURLMsg *message = curl_multi_info_read(Multi, &left)) {
             if (message->msg != CURLMSG_DONE)
                 continue;
             Job *job = nullptr;
             curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &job);
             Finish(job, message->data.result);
+            finished++;
         }
-        curl_multi_poll(Multi, nullptr, 0, 1000, nullptr);
+        // A finished transfer frees a place: the next job starts before any wait.
+        if (finished == 0)
+            curl_multi_poll(Multi, nullptr, 0, 1000, nullptr);
     }
     while (!Active.empty()) {
         Job *job = Active.front();

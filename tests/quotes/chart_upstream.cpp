@@ -1,0 +1,104 @@
+// ChartUpstream (see chart_upstream.h). Delays wait on a condition that the
+// destructor signals, so a stalled answer never holds up a test's end.
+#include "chart_upstream.h"
+
+#include "chart_answers.h"
+
+#include <httplib.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// cpp-httplib listens with a queue of five: eight transfers connecting at
+// once would see some of their connections dropped and retried a second later.
+class WideServer : public httplib::Server {
+public:
+    void WidenQueue() { ::listen(svr_sock_, 64); }
+};
+
+} // namespace
+
+ChartUpstream::ChartUpstream() : server(new WideServer)
+{
+    server->new_task_queue = [] { return new httplib::ThreadPool(32); };
+    server->set_tcp_nodelay(true);
+    server->set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &) {
+        std::lock_guard<std::mutex> guard(lock);
+        targets.push_back(request.target);
+        lastHeaders.clear();
+        for (const auto &[name, value] : request.headers)
+            lastHeaders[name] = value;
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    server->Get(R"(/v8/finance/chart/([^/]*))", [this](const httplib::Request &request, httplib::Response &response) {
+        std::string body, location;
+        int status = 200;
+        Answer(request.matches[1], status, body, location);
+        response.status = status;
+        if (!location.empty())
+            response.set_header("Location", location);
+        response.set_content(body, "application/json");
+    });
+    port = server->bind_to_any_port("127.0.0.1");
+    static_cast<WideServer *>(server.get())->WidenQueue();
+    serving = std::thread([this] { server->listen_after_bind(); });
+    for (int ticks = 0; ticks < 500 && !server->is_running(); ticks++)
+        usleep(10000);
+}
+
+ChartUpstream::~ChartUpstream()
+{
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        stopped = true;
+    }
+    stopping.notify_all();
+    server->stop();
+    serving.join();
+}
+
+void ChartUpstream::Answer(const std::string &symbol, int &status, std::string &body, std::string &location)
+{
+    std::unique_lock<std::mutex> guard(lock);
+    asked[symbol]++;
+    mostOpen = std::max(mostOpen, ++open);
+    auto found = replies.find(symbol);
+    ChartReply reply = found != replies.end() ? found->second : ChartReply{404, chart_answers::NotFound, 0, ""};
+    stopping.wait_for(guard, std::chrono::milliseconds(reply.delayMilliseconds), [this] { return stopped; });
+    open--;
+    status = reply.status;
+    body = reply.body;
+    location = reply.location;
+}
+
+void ChartUpstream::Set(const std::string &symbol, const ChartReply &reply)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    replies.insert_or_assign(symbol, reply);
+}
+
+std::vector<std::string> ChartUpstream::Targets()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return targets;
+}
+
+int ChartUpstream::Asked(const std::string &symbol)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return asked[symbol];
+}
+
+int ChartUpstream::MostAtOnce()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return mostOpen;
+}
+
+std::string ChartUpstream::Header(const std::string &name)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return lastHeaders[name];
+}

@@ -1,0 +1,55 @@
+// A stand-in for the live chart endpoint: cpp-httplib in a thread on a
+// loopback port. It answers GET /v8/finance/chart/SYMBOL with what the test
+// set for SYMBOL (status, body, a delay), the endpoint's not-found answer
+// for any other symbol, and keeps every request's raw target and headers,
+// how often each symbol was asked for and how many requests were open at once.
+#pragma once
+
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+struct ChartReply {
+    ChartReply(int status, std::string body, int delayMilliseconds = 0, std::string location = "")
+        : status(status), body(std::move(body)), delayMilliseconds(delayMilliseconds), location(std::move(location))
+    {
+    }
+    int status;
+    std::string body;
+    int delayMilliseconds;
+    std::string location; // sent as Location when set
+};
+
+class ChartUpstream {
+public:
+    ChartUpstream();
+    ~ChartUpstream();
+    void Set(const std::string &symbol, const ChartReply &reply); // SYMBOL as the path holds it, decoded
+    std::vector<std::string> Targets();                            // every request's target, as sent
+    int Asked(const std::string &symbol);                          // requests for SYMBOL
+    int MostAtOnce();                                              // requests open at the same time
+    std::string Header(const std::string &name);                   // of the last request
+    std::string Base() const { return "http://127.0.0.1:" + std::to_string(port); }
+    int port = 0;
+
+private:
+    void Answer(const std::string &symbol, int &status, std::string &body, std::string &location);
+    std::unique_ptr<httplib::Server> server;
+    std::thread serving;
+    std::mutex lock;
+    std::condition_variable stopping;
+    bool stopped = false;
+    std::map<std::string, ChartReply> replies;
+    std::map<std::string, int> asked;
+    std::vector<std::string> targets;
+    std::map<std::string, std::string> lastHeaders;
+    int open = 0, mostOpen = 0;
+};

@@ -1,0 +1,300 @@
+// quoteserver --source chart against a stand-in chart endpoint: rows in
+// request order whatever order the answers come in, a row and one log line
+// for each kind of failure, parallel transfers capped at eight, the cache
+// and shared transfers, 502 when the endpoint cannot be reached, symbols
+// that cannot leave the chart's path, the headers sent, the settings from
+// the environment, and option values that are refused.
+#include "chart_answers.h"
+#include "chart_upstream.h"
+#include "harness.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <sstream>
+
+namespace {
+
+class LiveBridge : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char *variable : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
+                                     "TICKERLENS_UPSTREAM", "TICKERLENS_USER_AGENT"})
+            unsetenv(variable);
+        setenv("no_proxy", "*", 1);
+        upstream.Set("CSCO", {200, chart_answers::Equity});
+        upstream.Set("EURUSD=X", {200, chart_answers::Currency});
+        upstream.Set("BP.L", {200, chart_answers::NoPreviousClose});
+        upstream.Set("^GDAXI", {200, chart_answers::NullFields});
+    }
+
+    // The bridge over this test's upstream, with more arguments.
+    std::unique_ptr<QuoteServerProcess> Bridge(std::vector<std::string> arguments = {})
+    {
+        arguments.insert(arguments.begin(), {"--source", "chart", "--upstream", upstream.Base()});
+        auto bridge = std::make_unique<QuoteServerProcess>(arguments);
+        EXPECT_GT(bridge->port, 0) << bridge->Errors();
+        return bridge;
+    }
+
+    ChartUpstream upstream;
+};
+
+std::string ChartTargetOf(const char *escapedSymbol)
+{
+    return std::string("/v8/finance/chart/") + escapedSymbol + "?interval=1d&range=1d";
+}
+
+// The lines of a log, sorted: transfers end in any order.
+std::vector<std::string> SortedLines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+TEST_F(LiveBridge, RowsFollowTheRequestOrderWhateverOrderAnswersArriveIn)
+{
+    upstream.Set("CSCO", {200, chart_answers::Equity, 400});
+    upstream.Set("BP.L", {200, chart_answers::NoPreviousClose, 200});
+    auto bridge = Bridge();
+    HttpAnswer answer = HttpGet(bridge->port, "/d/quotes.csv?s=csco+eurusd=x+nope+bp.L+%5Egdaxi&f=sl1c1");
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.contentType, "text/csv");
+    EXPECT_EQ(answer.body, "Symbol,Last Trade (Price Only),Change\n"
+                           "\"CSCO\",78.34,+0.53\n"
+                           "\"EURUSD=X\",1.1723,+0.0014\n"
+                           "\"NOPE\",N/A,N/A\n"
+                           "\"BP.L\",431.15,+2.65\n"
+                           "\"^GDAXI\",24288.40,+88.90\n");
+    std::vector<std::string> targets = upstream.Targets();
+    std::sort(targets.begin(), targets.end());
+    EXPECT_EQ(targets, (std::vector<std::string>{ChartTargetOf("%5EGDAXI"), ChartTargetOf("BP.L"),
+                                                 ChartTargetOf("CSCO"), ChartTargetOf("EURUSD%3DX"),
+                                                 ChartTargetOf("NOPE")}));
+    EXPECT_EQ(bridge->Stop(), 0);
+    EXPECT_EQ(bridge->Errors(), "quoteserver: NOPE: upstream answered 404\n");
+}
+
+TEST_F(LiveBridge, EveryKindOfFailureKeepsItsRowAndIsLoggedOnce)
+{
+    struct Failure {
+        const char *symbol;
+        ChartReply reply;
+        const char *logged;
+    } failures[] = {
+        {"GONE", {404, chart_answers::NotFound}, "upstream answered 404"},
+        {"BUSY", {429, "Too Many Requests\n"}, "upstream answered 429"},
+        {"BROKEN", {200, "{\"chart\":{\"result\":[{\"meta\":"}, "upstream answer is not chart JSON"},
+        {"NULLPRICE", {200, R"({"chart":{"result":[{"meta":{"regularMarketPrice":null}}]}})"},
+         "upstream answer has no price"},
+        {"SLOW", {200, chart_answers::Equity, 4000}, "upstream timed out"},
+        {"HUGE", {200, std::string(5 * 1024 * 1024, ' ') + chart_answers::Equity}, "upstream answer over 1 MiB"},
+        {"MOVED", {302, "", 0, "/v8/finance/chart/CSCO?interval=1d&range=1d"}, "upstream answered 302"},
+    };
+    std::string symbols = "csco", rows = "\"CSCO\",78.34,\"Cisco Systems, Inc.\"\n", logged;
+    for (const Failure &failure : failures) {
+        upstream.Set(failure.symbol, failure.reply);
+        symbols += std::string("+") + failure.symbol;
+        rows += "\"" + std::string(failure.symbol) + "\",N/A,N/A\n";
+        logged += "quoteserver: " + std::string(failure.symbol) + ": " + failure.logged + "\n";
+    }
+    auto bridge = Bridge({"--upstream-timeout", "1", "--no-title"});
+    auto started = std::chrono::steady_clock::now();
+    HttpAnswer answer = HttpGet(bridge->port, "/d/quotes.csv?s=" + symbols + "&f=sl1n", 10);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, rows);
+    EXPECT_LT(seconds, 3.0) << "the stall is cut at the one-second limit";
+    EXPECT_EQ(upstream.Asked("CSCO"), 1) << "the redirect is not followed";
+
+    // Asked again at once: every failure is known, none is asked or logged again.
+    EXPECT_EQ(HttpGet(bridge->port, "/d/quotes.csv?s=" + symbols + "&f=sl1n", 10).body, rows);
+    EXPECT_EQ(bridge->Stop(), 0);
+    for (const Failure &failure : failures)
+        EXPECT_EQ(upstream.Asked(failure.symbol), 1) << failure.symbol;
+    EXPECT_EQ(SortedLines(bridge->Errors()), SortedLines(logged));
+}
+
+TEST_F(LiveBridge, TwentySlowSymbolsCostAFewRoundTripsWithEightAtOnce)
+{
+    std::string symbols;
+    for (int i = 1; i <= 20; i++) {
+        std::string symbol = "S" + std::to_string(i);
+        upstream.Set(symbol, {200, chart_answers::Equity, 200});
+        symbols += (i > 1 ? "+" : "") + symbol;
+    }
+    auto bridge = Bridge({"--no-title"});
+    auto started = std::chrono::steady_clock::now();
+    HttpAnswer answer = HttpGet(bridge->port, "/d/quotes.csv?s=" + symbols + "&f=s");
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(std::count(answer.body.begin(), answer.body.end(), '\n'), 20);
+    EXPECT_EQ(upstream.MostAtOnce(), 8);
+    // One after the other they would take 4 s; eight at a time, three rounds of 0.2 s.
+    EXPECT_LT(seconds, 1.0);
+    printf("20 symbols at 200 ms each: %.3f s, at most %d at once\n", seconds, upstream.MostAtOnce());
+}
+
+struct CacheCase {
+    const char *name;
+    std::vector<std::string> arguments;
+    int asked; // upstream requests per symbol for two requests in a row
+};
+
+TEST_F(LiveBridge, CacheAnswersRepeatsWithinItsWindow)
+{
+    const CacheCase cases[] = {
+        {"default window", {}, 1},
+        {"window turned off", {"--cache-seconds", "0"}, 2},
+    };
+    for (const CacheCase &c : cases) {
+        ChartUpstream fresh;
+        fresh.Set("CSCO", {200, chart_answers::Equity});
+        fresh.Set("BP.L", {200, chart_answers::NoPreviousClose});
+        std::vector<std::string> arguments = {"--source", "chart", "--upstream", fresh.Base()};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        QuoteServerProcess bridge(arguments);
+        ASSERT_GT(bridge.port, 0) << c.name;
+        std::string first = HttpGet(bridge.port, "/d/quotes.csv?s=csco+bp.L&f=sl1").body;
+        EXPECT_EQ(HttpGet(bridge.port, "/d/quotes.csv?s=CSCO+BP.L&f=sl1").body, first) << c.name;
+        EXPECT_EQ(fresh.Asked("CSCO"), c.asked) << c.name;
+        EXPECT_EQ(fresh.Asked("BP.L"), c.asked) << c.name;
+    }
+}
+
+TEST_F(LiveBridge, RequestsForASymbolUnderWayShareItsTransfer)
+{
+    upstream.Set("CSCO", {200, chart_answers::Equity, 500});
+    auto bridge = Bridge({"--cache-seconds", "0", "--no-title"});
+    int port = bridge->port;
+    auto ask = [port] { return HttpGet(port, "/d/quotes.csv?s=csco+CSCO&f=sl1").body; };
+    std::future<std::string> first = std::async(std::launch::async, ask);
+    std::future<std::string> second = std::async(std::launch::async, ask);
+    const char both[] = "\"CSCO\",78.34\n\"CSCO\",78.34\n";
+    EXPECT_EQ(first.get(), both);
+    EXPECT_EQ(second.get(), both);
+    EXPECT_EQ(upstream.Asked("CSCO"), 1);
+}
+
+TEST_F(LiveBridge, AnUnreachableUpstreamAnswers502)
+{
+    RefusingPort closed;
+    QuoteServerProcess bridge({"--source", "chart", "--upstream", "http://" + closed.HostAndPort()});
+    ASSERT_GT(bridge.port, 0);
+    HttpAnswer answer = HttpGet(bridge.port, "/d/quotes.csv?s=csco+bp.L&f=sl1");
+    EXPECT_EQ(answer.status, 502);
+    EXPECT_EQ(answer.body, "quoteserver: the live quote source cannot be reached\n");
+    EXPECT_EQ(bridge.Stop(), 0);
+    EXPECT_NE(bridge.Errors().find("quoteserver: CSCO: upstream unreachable: "), std::string::npos)
+        << bridge.Errors();
+}
+
+// Each symbol arrives percent-encoded as one path segment: it can neither
+// climb out of the chart's path nor add a query or a fragment.
+TEST_F(LiveBridge, HostileSymbolsStayInsideTheChartPath)
+{
+    struct Hostile {
+        const char *sent;    // in the request to the bridge
+        const char *segment; // as the upstream sees it
+    } hostiles[] = {
+        {"..%2Fx", "..%2FX"}, {"..", "%2E%2E"},   {".", "%2E"},         {"a%3Fb", "A%3FB"},
+        {"a%23b", "A%23B"},   {"a%2Fb", "A%2FB"}, {"%25x", "%25X"},     {"a%26b", "A%26B"},
+        {"x%0Ay", "X%0AY"},   {"%5C..", "%5C.."}, {"a%3Db", "A%3DB"},
+    };
+    std::string symbols, expected;
+    for (const Hostile &hostile : hostiles)
+        symbols += (symbols.empty() ? "" : "+") + std::string(hostile.sent);
+    auto bridge = Bridge({"--no-title"});
+    HttpAnswer answer = HttpGet(bridge->port, "/d/quotes.csv?s=" + symbols + "&f=sx");
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(std::count(answer.body.begin(), answer.body.end(), '\n'), (long)std::size(hostiles)) << answer.body;
+    std::vector<std::string> targets = upstream.Targets();
+    std::sort(targets.begin(), targets.end());
+    std::vector<std::string> wanted;
+    for (const Hostile &hostile : hostiles)
+        wanted.push_back(ChartTargetOf(hostile.segment));
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(targets, wanted);
+}
+
+struct HeaderCase {
+    const char *name;
+    std::vector<std::string> arguments;
+    const char *variable; // TICKERLENS_USER_AGENT, or nullptr
+    const char *userAgent; // sent; a prefix for the default
+};
+
+TEST_F(LiveBridge, SendsItsUserAgentAndAsksForJson)
+{
+    const HeaderCase cases[] = {
+        {"default", {}, nullptr, "Mozilla/5.0 ("},
+        {"option", {"--user-agent", "Tickerlens-test/1"}, nullptr, "Tickerlens-test/1"},
+        {"environment", {}, "Tickerlens-env/2", "Tickerlens-env/2"},
+        {"option over environment", {"--user-agent", "Tickerlens-test/1"}, "Tickerlens-env/2", "Tickerlens-test/1"},
+    };
+    for (const HeaderCase &c : cases) {
+        if (c.variable)
+            setenv("TICKERLENS_USER_AGENT", c.variable, 1);
+        else
+            unsetenv("TICKERLENS_USER_AGENT");
+        auto bridge = Bridge(c.arguments);
+        EXPECT_EQ(HttpGet(bridge->port, "/d/quotes.csv?s=csco&f=s").status, 200) << c.name;
+        EXPECT_EQ(upstream.Header("User-Agent").rfind(c.userAgent, 0), 0u)
+            << c.name << ": " << upstream.Header("User-Agent");
+        EXPECT_EQ(upstream.Header("Accept"), "application/json") << c.name;
+    }
+    unsetenv("TICKERLENS_USER_AGENT");
+}
+
+TEST_F(LiveBridge, UpstreamMayComeFromTheEnvironment)
+{
+    setenv("TICKERLENS_UPSTREAM", upstream.Base().c_str(), 1);
+    QuoteServerProcess bridge({"--source", "chart"});
+    ASSERT_GT(bridge.port, 0);
+    EXPECT_NE(bridge.Output().find("live quotes from " + upstream.Base()), std::string::npos) << bridge.Output();
+    EXPECT_EQ(HttpGet(bridge.port, "/d/quotes.csv?s=csco&f=l1").body, "Last Trade (Price Only)\n78.34\n");
+    unsetenv("TICKERLENS_UPSTREAM");
+}
+
+TEST_F(LiveBridge, RefusesUpstreamsAndValuesItCannotUseSafely)
+{
+    const std::vector<std::string> refused[] = {
+        {"--upstream", "ftp://127.0.0.1/"},
+        {"--upstream", "file:///etc/passwd"},
+        {"--upstream", "127.0.0.1:8080"},
+        {"--upstream", "http://"},
+        {"--upstream", "http://127.0.0.1/base?x=1"},
+        {"--upstream", "http://127.0.0.1/base#x"},
+        {"--user-agent", "a\r\nX-Injected: 1"},
+        {"--user-agent", ""},
+        {"--source", "live"},
+        {"--upstream-timeout", "0"},
+        {"--cache-seconds", "-1"},
+        {"--cache-seconds", "15s"},
+        {"--max-connections", "0"},
+        {"--port", "65536"},
+        {"--upstream"},
+        {"--frobnicate"},
+    };
+    for (const std::vector<std::string> &arguments : refused) {
+        QuoteServerProcess bridge(arguments);
+        EXPECT_EQ(bridge.port, 0) << arguments[0];
+        EXPECT_EQ(bridge.Stop(), 2) << arguments[0] << " " << (arguments.size() > 1 ? arguments[1] : "");
+        EXPECT_EQ(bridge.Errors().rfind("quoteserver: ", 0), 0u) << bridge.Errors();
+    }
+    setenv("TICKERLENS_UPSTREAM", "gopher://127.0.0.1/", 1);
+    QuoteServerProcess fromEnvironment({"--source", "chart"});
+    EXPECT_EQ(fromEnvironment.Stop(), 2);
+    EXPECT_EQ(fromEnvironment.Errors(), "quoteserver: bad URL in TICKERLENS_UPSTREAM: gopher://127.0.0.1/\n");
+    unsetenv("TICKERLENS_UPSTREAM");
+}
+
+} // namespace

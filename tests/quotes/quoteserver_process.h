@@ -1,0 +1,32 @@
+// The real quoteserver program for tests: started on a free loopback port
+// with the test's arguments, its standard error kept in a file the test can
+// read, stopped with a signal. HttpGet asks it (or any loopback server) for
+// one target.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class QuoteServerProcess {
+public:
+    // Runs quoteserver --port 0 --bind 127.0.0.1 ARGUMENTS...; port stays 0
+    // when it did not come to listen (then Stop gives its exit status).
+    explicit QuoteServerProcess(const std::vector<std::string> &arguments = {});
+    ~QuoteServerProcess();
+    int Stop(int signal = 15); // SIGTERM; the exit status (-1 when it had to be killed)
+    std::string Errors() const; // what it wrote to standard error so far
+    std::string Output() const { return output; } // its first line on standard output
+    std::string HostAndPort() const { return "127.0.0.1:" + std::to_string(port); }
+    int port = 0;
+
+private:
+    int pid = -1;
+    std::string errorFile, output;
+};
+
+// A GET through cpp-httplib's client: status, content type, body.
+struct HttpAnswer {
+    int status = -1;
+    std::string contentType, body;
+};
+HttpAnswer HttpGet(int port, const std::string &target, int timeoutSeconds = 5);
