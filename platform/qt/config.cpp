@@ -4,7 +4,7 @@
 // application's "<base>.mui" set; ENV: wins over ENVARC: when both hold one.
 #include "qtview.h"
 
-#include "store.h"
+#include <platform/store.h>
 
 #include <QApplication>
 #include <QBoxLayout>

@@ -3,7 +3,7 @@
 // characters in the application's "<base>.windows" set in ENVARC:.
 #include "qtview.h"
 
-#include "store.h"
+#include <platform/store.h>
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -7,8 +7,7 @@
 #include "widgets.h"
 
 #include <platform/input.h>
-
-#include "layer.h"
+#include <platform/view.h>
 
 #include <mui/BetterString_mcc.h>
 #include <mui/NList_mcc.h>

@@ -13,7 +13,7 @@
 //   MUIM_Application_InputBuffered (): the view's Pump, during a long operation
 #include "layer.h"
 #include "object.h"
-#include "store.h"
+#include <platform/store.h>
 
 #include <mui/BetterString_mcc.h>
 #include <mui/NList_mcc.h>

@@ -1,10 +1,10 @@
 // What the layer's own modules offer each other beyond the object model:
-// the input queue (input.cpp), the signal the application raises, the
-// pieces of Platform_Reset that each module owns, and the state that the
+// the input queue (input.cpp), the pieces of Platform_Reset that each module owns, and the state that the
 // test knobs (testsupport/) set and read.
 #pragma once
 
 #include <exec/types.h>
+#include <platform/view.h>
 #include <proto/exec.h>
 
 #include <set>
@@ -16,10 +16,6 @@ struct Object;
 typedef void (*InputIdleHandler)(APTR user);
 
 namespace platform {
-
-// The application's input signal (never SIGBREAKF_CTRL_C).
-const ULONG InputSignalBit = 20;
-const ULONG InputSignal = 1UL << InputSignalBit;
 
 // ---- input.cpp
 void Input_ApplyQueued();          // applies every queued input event in order

@@ -6,7 +6,7 @@
 //   then "END <entries> <FNV-1a 64 of everything before END, 16 hex>\n".
 // Lengths carry any bytes; anything that does not parse exactly, a wrong
 // count or checksum, or bytes after the end refuse the whole load.
-#include "store.h"
+#include <platform/store.h>
 
 #include <platform/volumes.h>
 

@@ -2,7 +2,7 @@
 // configuration folder per test: round trips of awkward texts, the two places,
 // damaged files that must be refused whole, file modes, and saves that fail
 // part way. Start at StoreTest; the damage table is in DamagedStoreIsRefused.
-#include "store.h"
+#include <platform/store.h>
 
 #include <gtest/gtest.h>
 

@@ -58,5 +58,8 @@ void SetViewFactory(ViewFactory factory);
 
 // True while input events or return identifiers wait in the application's queue.
 bool InputPending();
+// The application's input signal (never SIGBREAKF_CTRL_C): what Wait returns
+// of `mask` once input is queued.
+const ULONG InputSignal = 1UL << 20;
 
 } // namespace platform

@@ -1,5 +1,7 @@
 // The toolkit's settings store: named sets of key/value texts in ENV: (the
-// running system's settings) or ENVARC: (permanent). Internal to the layer.
+// running system's settings) or ENVARC: (permanent). The application object
+// keeps its objects' settings here, the desktop view its own settings and
+// window places.
 // A save replaces the old set atomically; a load of a missing, unreadable or
 // corrupt set returns false and leaves `values` as it was.
 #pragma once
