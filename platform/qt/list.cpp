@@ -33,7 +33,7 @@ const size_t RowCacheLimit = 2048; // rows kept; a screen is far fewer
 // Draws the bar that the format asks for at the right edge of a column.
 class BarDelegate : public QStyledItemDelegate {
 public:
-    BarDelegate(ListModel *model, QObject *parent) : QStyledItemDelegate(parent), model(model) {}
+    BarDelegate(ListModel *listModel, QObject *parent) : QStyledItemDelegate(parent), model(listModel) {}
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::paint(painter, option, index);
@@ -51,7 +51,7 @@ private:
 
 } // namespace
 
-ListModel::ListModel(struct Object *list, QObject *parent) : QAbstractTableModel(parent), list(list) {}
+ListModel::ListModel(struct Object *listObject, QObject *parent) : QAbstractTableModel(parent), list(listObject) {}
 
 int ListModel::rowCount(const QModelIndex &parent) const
 {
@@ -169,7 +169,7 @@ ListModel::Synced ListModel::Sync()
     return result;
 }
 
-ListView::ListView(struct Object *list) : list(list), listModel(new ListModel(list, this))
+ListView::ListView(struct Object *listObject) : list(listObject), listModel(new ListModel(listObject, this))
 {
     setModel(listModel);
     setItemDelegate(new BarDelegate(listModel, this));

@@ -13,7 +13,7 @@
 
 namespace platform::qt {
 
-WindowWidget::WindowWidget(struct Object *object, ULONG windowId) : object(object), windowId(windowId)
+WindowWidget::WindowWidget(struct Object *modelObject, ULONG id) : object(modelObject), windowId(id)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
 }
@@ -25,7 +25,7 @@ void WindowWidget::closeEvent(QCloseEvent *event)
         Input_CloseRequest(object);
 }
 
-GroupBox::GroupBox(struct Object *object) : object(object)
+GroupBox::GroupBox(struct Object *modelObject) : object(modelObject)
 {
     setFocusPolicy(Qt::NoFocus); // only the model's cycle chain gives a group the focus
 }
@@ -54,7 +54,7 @@ void GroupBox::focusOutEvent(QFocusEvent *event)
     update();
 }
 
-KeyButton::KeyButton(struct Object *object) : object(object)
+KeyButton::KeyButton(struct Object *modelObject) : object(modelObject)
 {
     setFocusPolicy(Qt::NoFocus);
     setAutoDefault(false);
@@ -107,7 +107,7 @@ void KeyButton::mouseReleaseEvent(QMouseEvent *event)
         Input_Release(object, over ? TRUE : FALSE);
 }
 
-TextField::TextField(struct Object *object) : object(object)
+TextField::TextField(struct Object *modelObject) : object(modelObject)
 {
     // Click focus only: Qt must not give a field the focus when a window opens.
     setFocusPolicy(Qt::ClickFocus);

@@ -203,7 +203,7 @@ TEST_F(Commands, DeleteQuoteFileRemovesOnlyTheFile)
 // The headless view, with a count of the configuration windows it was asked for.
 class ConfigWindowCounter : public platform::View {
 public:
-    explicit ConfigWindowCounter(platform::View *inner) : inner(inner) {}
+    explicit ConfigWindowCounter(platform::View *wrapped) : inner(wrapped) {}
     void Created(struct Object *object) override { inner->Created(object); }
     void Changed(struct Object *object, ULONG attribute, IPTR value) override { inner->Changed(object, attribute, value); }
     void ListChanged(struct Object *list, platform::ListChange change, LONG position, LONG count) override

@@ -67,8 +67,9 @@ TEST_P(SettingsButtons, ApplyStoreAndFetchAsTheirRoleSays)
             EXPECT_EQ(Get(SettingsWindow, MUIA_Window_Open) != 0, settings.windowOpenAfter);
             EXPECT_NE(Get(MainWindow, MUIA_Window_Open), 0u);
             EXPECT_EQ(server.Requests().size(), settings.downloads);
-            if (settings.downloads)
+            if (settings.downloads) {
                 EXPECT_EQ(server.Requests()[0], "s=goog&f=sl1");
+            }
             EXPECT_EQ(FieldText(SymbolField), settings.mainFieldsAfter);
             EXPECT_EQ(FieldText(DefaultSymbolField), "goog") << "the settings fields keep what was typed";
             ChooseMenu("Quit");
@@ -88,7 +89,7 @@ TEST_P(SettingsButtons, ApplyStoreAndFetchAsTheirRoleSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsButtons, ::testing::ValuesIn(SettingsCases),
-                         [](const ::testing::TestParamInfo<SettingsCase> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<SettingsCase> &caseInfo) { return caseInfo.param.name; });
 
 TEST_F(Settings, SaveWithEmptyDefaultsEmptiesTheFieldsAndStillFetches)
 {

@@ -83,7 +83,7 @@ TEST_P(StartupFailure, PrintsItsMessageClosesWhatOpenedAndReturnsOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartupFailure, ::testing::ValuesIn(FailureCases),
-                         [](const ::testing::TestParamInfo<FailureCase> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<FailureCase> &caseInfo) { return caseInfo.param.name; });
 
 TEST_F(Startup, OldestAcceptedLibrariesStart)
 {

@@ -62,7 +62,7 @@ TEST_P(ConsolePrint, ShowsTheLineAndPrintsEverything)
 }
 
 INSTANTIATE_TEST_SUITE_P(Prints, ConsolePrint, testing::ValuesIn(PrintCases),
-                         [](const testing::TestParamInfo<PrintCase> &info) { return info.param.name; });
+                         [](const testing::TestParamInfo<PrintCase> &caseInfo) { return caseInfo.param.name; });
 
 // The log keeps the reported pointers only, so each report is read as it comes.
 TEST_F(Console, TheViewHearsEachChangeOnTheApplication)

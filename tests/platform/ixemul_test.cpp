@@ -178,16 +178,16 @@ TEST_F(IxemulTest, StandardOutputReopenedOntoRamFile)
 {
     MakeRam();
     int failures = InChild([] {
-        int failures = 0;
+        int failed = 0;
         if (ixemul_freopen("ram:stockquote.csv", "w", stdout) != stdout)
-            failures |= 1;
+            failed |= 1;
         ixemul_printf("first answer\n");
         fclose(stdout);
         if (ixemul_freopen("ram:stockquote.csv", "w", stdout) != stdout)
-            failures |= 2;
+            failed |= 2;
         ixemul_printf("second\n");
         fclose(stdout);
-        return failures;
+        return failed;
     });
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(ReadHost(ram + "/stockquote.csv"), "second\n") << "the second answer replaces the first";

@@ -123,7 +123,7 @@ TEST_P(SleepInput, IsHeldOff)
 }
 
 INSTANTIATE_TEST_SUITE_P(WhileAsleep, SleepInput, testing::ValuesIn(AsleepCases),
-                         [](const testing::TestParamInfo<AsleepCase> &info) { return info.param.name; });
+                         [](const testing::TestParamInfo<AsleepCase> &caseInfo) { return caseInfo.param.name; });
 
 TEST_F(Sleep, InputBufferedPumpsTheViewAndAppliesNothingQueued)
 {

@@ -174,19 +174,19 @@ TEST_F(StoreTest, DamagedStoreIsRefused)
     const Values before{{"1", "typed"}, {"9", "other"}};
     const struct {
         const char *name;
-        std::function<void(const std::string &file, const std::string &saved)> damage;
+        std::function<void(const std::string &file, const std::string &stored)> damage;
     } cases[] = {
         {"missing", [](const std::string &file, const std::string &) { fs::remove(file); }},
         {"empty file", [](const std::string &file, const std::string &) { WriteBytes(file, ""); }},
         {"garbage", [](const std::string &file, const std::string &) { WriteBytes(file, "1=AAPL\n2=snl1c1\n"); }},
         {"magic line only", [](const std::string &file, const std::string &) { WriteBytes(file, "TLSTORE 1\n"); }},
         {"no end line",
-         [](const std::string &file, const std::string &saved) {
-             WriteBytes(file, saved.substr(0, saved.rfind("END ")));
+         [](const std::string &file, const std::string &stored) {
+             WriteBytes(file, stored.substr(0, stored.rfind("END ")));
          }},
-        {"bytes after the end", [](const std::string &file, const std::string &saved) { WriteBytes(file, saved + "x"); }},
+        {"bytes after the end", [](const std::string &file, const std::string &stored) { WriteBytes(file, stored + "x"); }},
         {"store saved twice in one file",
-         [](const std::string &file, const std::string &saved) { WriteBytes(file, saved + saved); }},
+         [](const std::string &file, const std::string &stored) { WriteBytes(file, stored + stored); }},
         {"length runs past the end",
          [](const std::string &file, const std::string &) {
              WriteBytes(file, "TLSTORE 1\nK 99999999999\n1\nV 1\nx\nEND 1 0000000000000000\n");
@@ -225,16 +225,16 @@ TEST_F(StoreTest, DamagedStoreIsRefused)
 
     // Every shorter file and every single changed byte is refused whole.
     ASSERT_TRUE(StoreSave("Tickerlens", StorePlace::EnvArc, good));
-    const std::string saved = ReadBytes(ArcFile());
-    for (size_t length = 0; length < saved.size(); ++length) {
-        WriteBytes(ArcFile(), saved.substr(0, length));
+    const std::string stored = ReadBytes(ArcFile());
+    for (size_t length = 0; length < stored.size(); ++length) {
+        WriteBytes(ArcFile(), stored.substr(0, length));
         Values values = before;
         EXPECT_FALSE(StoreLoad("Tickerlens", StorePlace::EnvArc, values)) << "cut to " << length << " bytes";
         EXPECT_EQ(values, before) << "cut to " << length << " bytes";
     }
-    for (size_t at = 0; at < saved.size(); ++at) {
+    for (size_t at = 0; at < stored.size(); ++at) {
         for (unsigned char flip : {0x01, 0x20, 0x80}) {
-            std::string damaged = saved;
+            std::string damaged = stored;
             damaged[at] = static_cast<char>(damaged[at] ^ flip);
             WriteBytes(ArcFile(), damaged);
             Values values = before;

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                MUI_MakeObject(MUIO_MenustripNM, table, 0), MUIA_Window_RootObject,
                                                MUI_NewObject(MUIC_Group, Child, a, Child, b));
                       }}),
-    [](const testing::TestParamInfo<NullChildCase> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<NullChildCase> &caseInfo) { return caseInfo.param.name; });
 
 class Tree : public PlatformTest {};
 

@@ -106,6 +106,6 @@ const ProbeCase ProbeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Displays, QtFactory, ::testing::ValuesIn(ProbeCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
 } // namespace

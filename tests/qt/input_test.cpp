@@ -78,7 +78,7 @@ TEST_P(QtButtons, ControlKeyTypesIntoAnActiveField)
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyButtons, QtButtons, ::testing::ValuesIn(ButtonCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(QtTest, ButtonsShowTheirTextWithTheKeyMarked)
 {
@@ -168,12 +168,12 @@ TEST_P(QtMenuKeys, CommandKeyWithCtrlReturnsItsUserData)
 }
 
 INSTANTIATE_TEST_SUITE_P(MainMenu, QtMenu, ::testing::ValuesIn(MenuCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
 // Only the items that have a command key.
 const MenuCase KeyedMenuCases[] = {MenuCases[0], MenuCases[1], MenuCases[2], MenuCases[3]};
 INSTANTIATE_TEST_SUITE_P(MainMenu, QtMenuKeys, ::testing::ValuesIn(KeyedMenuCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(QtTest, MenuBarFollowsTheTableWithBars)
 {

@@ -117,7 +117,7 @@ TEST_P(QtRequester, ShowsTheTextAndAnswersByButton)
 }
 
 INSTANTIATE_TEST_SUITE_P(Gadgets, QtRequester, ::testing::ValuesIn(RequesterCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(QtTest, AboutWindowNamesTheLayerQtAndCurl)
 {

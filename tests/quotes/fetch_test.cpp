@@ -55,7 +55,7 @@ TEST_P(QuoteRequest, SendsEachFieldEncodedExceptPlus)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, QuoteRequest, ::testing::ValuesIn(RequestCases),
-                         [](const ::testing::TestParamInfo<RequestCase> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<RequestCase> &caseInfo) { return caseInfo.param.name; });
 
 using QuoteFetch = QuoteTest;
 
@@ -169,7 +169,7 @@ TEST_P(QuoteStatus, ReturnsStatusKeepsBodyAndLeavesTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, QuoteStatus, ::testing::ValuesIn(StatusCases),
-                         [](const ::testing::TestParamInfo<StatusCase> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<StatusCase> &caseInfo) { return caseInfo.param.name; });
 
 // Transfers that fail: -1, the message on standard output, only the bytes
 // that arrived in the quote file, the table left alone, the file closed.
@@ -230,7 +230,7 @@ TEST_F(QuoteFetch, QuoteFileThatCannotBeWrittenFails)
 }
 
 INSTANTIATE_TEST_SUITE_P(Transfers, QuoteBroken, ::testing::ValuesIn(BrokenCases),
-                         [](const ::testing::TestParamInfo<BrokenCase> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<BrokenCase> &caseInfo) { return caseInfo.param.name; });
 
 TEST_F(QuoteFetch, UnreachableHostsFailAndEmptyTheQuoteFile)
 {

@@ -260,8 +260,8 @@ static int LoopbackSocket(int &port, bool listening)
     return fd;
 }
 
-RawServer::RawServer(const std::string &reply, Then then, const std::string &trickle)
-    : reply(reply), trickle(trickle), then(then)
+RawServer::RawServer(const std::string &answer, Then after, const std::string &slowTail)
+    : reply(answer), trickle(slowTail), then(after)
 {
     listener = LoopbackSocket(port, true);
     serving = std::thread([this] { Serve(); });

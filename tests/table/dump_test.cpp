@@ -96,7 +96,7 @@ TEST_P(Dump, PrintsTheTableAsJson)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tabledump, Dump, ::testing::ValuesIn(DumpCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
 using Tabledump = TableTest;
 

@@ -135,7 +135,7 @@ TEST_P(CompareRowsCase, OrdersByTheSortColumn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Hooks, CompareRowsCase, ::testing::ValuesIn(CompareCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(HookTable, ListSortsRowsByAscendingKey)
 {

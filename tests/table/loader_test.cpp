@@ -54,7 +54,7 @@ TEST_P(LoaderFile, ComesBackByteForByte)
 }
 
 INSTANTIATE_TEST_SUITE_P(Loader, LoaderFile, ::testing::ValuesIn(LoadedFiles),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
 struct FailingPath {
     const char *name;
@@ -109,7 +109,7 @@ TEST_P(LoaderFailure, GivesTheCodeAndItsText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Loader, LoaderFailure, ::testing::ValuesIn(FailingPaths),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
 using Loader = TableTest;
 

@@ -197,6 +197,6 @@ TEST_P(Order, EntryViewRefillStepsComeInOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, Order, ::testing::Values(false, true),
-                         [](const auto &info) { return info.param ? "Stretched" : "OneThread"; });
+                         [](const auto &caseInfo) { return caseInfo.param ? "Stretched" : "OneThread"; });
 
 } // namespace

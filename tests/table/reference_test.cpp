@@ -138,7 +138,7 @@ const ScanWay ScanWays[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Scanner, Reference, ::testing::ValuesIn(ScanWays),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
 // Texts whose stretch edges fall on every byte in turn: inside quotes, on a
 // line end, between a carriage return and its line end, on a short row, in a

@@ -79,7 +79,7 @@ TEST_P(ScannerCase, IndexesAndListsTheRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scanner, ScannerCase, ::testing::ValuesIn(ScanCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
 using Scanner = TableTest;
 
@@ -233,6 +233,6 @@ TEST_P(RefusedIndexCase, ReportsMemoryAndShowsNoRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scanner, RefusedIndexCase, ::testing::ValuesIn(RefusedIndexes),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
 } // namespace

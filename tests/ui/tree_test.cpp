@@ -321,8 +321,8 @@ TEST_P(BrokenTree, FailsWholeAndLeavesNothing)
 INSTANTIATE_TEST_SUITE_P(EachClass, BrokenTree,
                          ::testing::Values(MUIC_Application, MUIC_Window, MUIC_Group, MUIC_Text, MUIC_Menustrip,
                                            MUIC_NList, MUIC_NListview, MUIC_BetterString),
-                         [](const ::testing::TestParamInfo<const char *> &info) {
-                             std::string name = info.param;
+                         [](const ::testing::TestParamInfo<const char *> &caseInfo) {
+                             std::string name = caseInfo.param;
                              for (char &c : name)
                                  if (c == '.')
                                      c = '_';
