@@ -123,7 +123,7 @@ TEST_P(QuoteCancel, EndsATrickleAtOnceAsAFailure)
 }
 
 INSTANTIATE_TEST_SUITE_P(ByTheUser, QuoteCancel, ::testing::ValuesIn(CancelCases),
-                         [](const ::testing::TestParamInfo<CancelCase> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<CancelCase> &caseInfo) { return caseInfo.param.name; });
 
 TEST_F(QuoteDownload, TotalTimeCapEndsATrickle)
 {
@@ -219,7 +219,7 @@ TEST_P(QuoteAnswer, IsKeptAndShownOrRefused)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, QuoteAnswer, ::testing::ValuesIn(AnswerCases()),
-                         [](const ::testing::TestParamInfo<AnswerCase> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<AnswerCase> &caseInfo) { return caseInfo.param.name; });
 
 // Whatever happens to the transfer, the application falls asleep once and
 // wakes again.
@@ -261,7 +261,7 @@ TEST_P(QuoteBusy, SleepsOnceAndWakes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Transfers, QuoteBusy, ::testing::ValuesIn(BusyCases),
-                         [](const ::testing::TestParamInfo<BusyCase> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<BusyCase> &caseInfo) { return caseInfo.param.name; });
 
 TEST_F(QuoteDownload, ConsoleShowsTheErrorUntilAQuoteIsShown)
 {
@@ -370,7 +370,7 @@ TEST_P(QuoteLock, WaitsForTheOtherDownload)
 }
 
 INSTANTIATE_TEST_SUITE_P(Held, QuoteLock, ::testing::ValuesIn(LockCases),
-                         [](const ::testing::TestParamInfo<LockCase> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<LockCase> &caseInfo) { return caseInfo.param.name; });
 
 // fetch_probe started with its standard error piped back.
 struct Probe {
