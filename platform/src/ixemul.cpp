@@ -1,8 +1,9 @@
 // The Unix-emulation library's file calls: fopen, freopen and remove of the
 // C library, with volume names in paths (see volumes.cpp). Files in the
-// runtime volumes RAM: and ENV: are opened with O_NOFOLLOW through OpenPrivate,
-// so a symbolic link planted there makes the open fail instead of being
-// written through. An unmappable volume path fails like a missing file.
+// runtime volumes RAM: and ENV: are opened with O_NOFOLLOW and O_NONBLOCK
+// through OpenPrivate and must be regular files, so a symbolic link, a FIFO
+// or a device planted there makes the open fail at once instead of being
+// written through or hanging. An unmappable volume path fails like a missing file.
 #include <ixemul/stdio.h>
 // The header's macros would turn our own calls to the C library into calls
 // to ourselves.
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -59,8 +61,10 @@ bool ParseMode(const char *mode, int &flags, char (&plain)[PlainModeSize])
     return true;
 }
 
-// A descriptor for `path` that never follows a symbolic link in its last part;
-// new files are readable by their owner only.
+// A descriptor for the regular file `path` that never follows a symbolic link
+// in its last part; new files are readable by their owner only. The open
+// does not wait (a FIFO without a peer would hold it for ever) and the
+// descriptor blocks again once it is known to be a plain file.
 int OpenPrivate(const std::string &path, const char *mode, char (&plain)[PlainModeSize])
 {
     int flags = 0;
@@ -70,8 +74,19 @@ int OpenPrivate(const std::string &path, const char *mode, char (&plain)[PlainMo
     }
     int fd;
     do
-        fd = open(path.c_str(), flags, 0600);
+        fd = open(path.c_str(), flags | O_NONBLOCK, 0600);
     while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    int status = fcntl(fd, F_GETFL);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || status < 0 ||
+        fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        int saved = S_ISDIR(info.st_mode) ? EISDIR : ENXIO;
+        close(fd);
+        errno = saved;
+        return -1;
+    }
     return fd;
 }
 

@@ -1,6 +1,8 @@
 // The settings store: one file per name in ENV: or ENVARC:, written whole to a
 // temporary file in the same folder, flushed to disk and renamed over the old
 // one, so a crash or a full disk leaves either the old set or the new one.
+// The temporary file has one fixed name per set (".<name>.new"), so a save
+// cut short leaves at most that one file, which the next save takes over.
 // The file (start with Encode and Decode):
 //   "TLSTORE 1\n", then per entry "K <bytes>\n" key "\nV <bytes>\n" value "\n",
 //   then "END <entries> <FNV-1a 64 of everything before END, 16 hex>\n".
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -169,6 +172,45 @@ bool ReadAll(const std::string &path, std::string &data)
     return ok;
 }
 
+// Tries of OpenTemporary: another program's save may rename the file away
+// between our open and our lock.
+const int TemporaryTries = 8;
+// How long a save waits for another program's save of the same set.
+const int TemporaryWaitSteps = 200;
+const useconds_t TemporaryWaitStep = 10000;
+
+// The temporary file, locked against another program's save of the same
+// set and still the one at `temporary` (not renamed away while we waited),
+// emptied; -1 when it cannot be had.
+int OpenTemporary(const std::string &temporary)
+{
+    for (int tries = 0; tries < TemporaryTries; ++tries) {
+        int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return -1;
+        bool locked = false;
+        for (int steps = 0; steps < TemporaryWaitSteps && !locked; ++steps) {
+            locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
+            if (!locked && errno != EWOULDBLOCK && errno != EINTR)
+                break;
+            if (!locked)
+                usleep(TemporaryWaitStep);
+        }
+        struct stat opened {}, named {};
+        bool same = locked && fstat(fd, &opened) == 0 && lstat(temporary.c_str(), &named) == 0 &&
+                    opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+        if (same && S_ISREG(opened.st_mode) && ftruncate(fd, 0) == 0) {
+            int status = fcntl(fd, F_GETFL);
+            if (status >= 0 && fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == 0)
+                return fd;
+        }
+        close(fd);
+        if (!locked || (same && !S_ISREG(opened.st_mode)))
+            return -1;
+    }
+    return -1;
+}
+
 } // namespace
 
 bool StoreSave(const std::string &name, StorePlace place, const std::map<std::string, std::string> &values)
@@ -179,19 +221,21 @@ bool StoreSave(const std::string &name, StorePlace place, const std::map<std::st
     if (folder.empty())
         return false;
     std::string path = folder + "/" + name;
-    std::string temporary = folder + "/." + name + ".XXXXXX";
-    int fd = mkostemp(temporary.data(), O_CLOEXEC); // mode 0600
+    std::string temporary = folder + "/." + name + ".new";
+    int fd = OpenTemporary(temporary);
     if (fd < 0)
         return false;
     bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, Encode(values)) && fsync(fd) == 0;
-    if (close(fd) != 0)
-        ok = false;
+    // Renamed while still locked, so a save waiting for the lock finds the
+    // name gone and starts a file of its own.
     if (ok && rename(temporary.c_str(), path.c_str()) != 0)
         ok = false;
-    if (!ok) {
+    if (!ok)
         unlink(temporary.c_str());
+    if (close(fd) != 0)
+        ok = false;
+    if (!ok)
         return false;
-    }
     SyncFolder(folder);
     return true;
 }

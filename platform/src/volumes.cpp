@@ -1,7 +1,7 @@
 // Volume names: turns "RAM:x", "ENV:x", "ENVARC:x" and "PROGDIR:x" (any case)
 // into host paths and makes the private folders behind them on first use.
 // Start at MapPath; VolumeFolder picks the folder, PrivateFolder makes and
-// checks it (ours, a real folder, not a symbolic link). The environment is
+// checks it (ours, a real folder, not a symbolic link, writable by us alone). The environment is
 // read at every call, so a test may point the folders elsewhere at any time.
 #include "layer.h"
 
@@ -51,7 +51,8 @@ bool PrivateFolder(const std::string &folder)
     struct stat info;
     if (lstat(folder.c_str(), &info) != 0)
         return false;
-    if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid()) {
+    // A folder others may write into is no more ours than one they own.
+    if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
         errno = EACCES;
         return false;
     }

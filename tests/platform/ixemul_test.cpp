@@ -14,12 +14,16 @@
 #include "temp_env.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <future>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -170,6 +174,52 @@ TEST_F(IxemulTest, PlantedLinkIsNotFollowed)
     WriteHost(target, "precious");
     EXPECT_EQ(InChild([] { return ixemul_freopen("RAM:stockquote.csv", "w", stdout) == nullptr ? 0 : 1; }), 0);
     EXPECT_EQ(ReadHost(target), "precious");
+}
+
+// A FIFO, a device or a folder where a runtime file should be: every mode of
+// opening fails at once, as for a missing file, and nothing hangs waiting for
+// a FIFO's other end. The watchdog frees a hung open by opening the FIFO.
+TEST_F(IxemulTest, OnlyRegularFilesOpenAndNothingWaits)
+{
+    MakeRam();
+    const std::string place = ram + "/stockquote.csv";
+    const struct {
+        const char *name;
+        std::function<bool()> plant; // false: this system cannot make it
+    } cases[] = {
+        {"Fifo", [&] { return mkfifo(place.c_str(), 0600) == 0; }},
+        {"CharacterDevice", [&] { return mknod(place.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0; }},
+        {"Folder", [&] { return mkdir(place.c_str(), 0700) == 0; }},
+    };
+    const char *const modes[] = {"w", "a", "r", "r+", "w+"};
+    for (const auto &c : cases) {
+        fs::remove_all(place);
+        if (!c.plant()) {
+            if (errno == EPERM)
+                continue; // making devices takes a privilege this run lacks
+            ADD_FAILURE() << c.name << ": could not be made here (" << strerror(errno) << ")";
+            continue;
+        }
+        for (const char *mode : modes) {
+            auto opening = std::async(std::launch::async, [mode] {
+                FILE *opened = ixemul_fopen("RAM:stockquote.csv", mode);
+                int saved = errno;
+                if (opened != nullptr)
+                    fclose(opened);
+                return std::make_pair(opened != nullptr, saved);
+            });
+            if (opening.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+                ADD_FAILURE() << c.name << " mode " << mode << ": the open hung";
+                int release = open(place.c_str(), O_RDWR | O_NONBLOCK);
+                opening.wait();
+                close(release);
+                continue;
+            }
+            auto [opened, error] = opening.get();
+            EXPECT_FALSE(opened) << c.name << " mode " << mode;
+            EXPECT_NE(error, 0) << c.name << " mode " << mode;
+        }
+    }
 }
 
 // The download points standard output at the quote file, writes, closes it,

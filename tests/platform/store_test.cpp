@@ -16,6 +16,7 @@
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -269,6 +270,34 @@ TEST_F(StoreTest, SaveLeavesNoTemporaryFile)
     fs::create_directory(ArcFolder() + "/Blocked");
     EXPECT_FALSE(StoreSave("Blocked", StorePlace::EnvArc, {{"1", "a"}}));
     EXPECT_EQ(FolderEntries(ArcFolder()), (std::vector<std::string>{"Blocked", "Tickerlens"}));
+}
+
+// A program killed in the middle of a save leaves at most the one temporary
+// file, which the next save takes over; the set itself is always whole.
+TEST_F(StoreTest, KilledSavesLeaveAtMostOneTemporaryFile)
+{
+    ASSERT_TRUE(StoreSave("Tickerlens", StorePlace::EnvArc, {{"1", "first"}}));
+    const std::string big(200000, 'x'); // a save long enough to be caught in the middle
+    for (int round = 0; round < 20; ++round) {
+        fflush(nullptr);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            alarm(20);
+            for (int k = 0;; ++k)
+                StoreSave("Tickerlens", StorePlace::EnvArc, {{"1", big + std::to_string(k)}});
+        }
+        usleep(static_cast<useconds_t>(2000 + round * 1500));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+    }
+    std::vector<std::string> entries = FolderEntries(ArcFolder());
+    EXPECT_LE(entries.size(), 2u) << ::testing::PrintToString(entries);
+    Values loaded;
+    EXPECT_TRUE(StoreLoad("Tickerlens", StorePlace::EnvArc, loaded));
+    ASSERT_TRUE(StoreSave("Tickerlens", StorePlace::EnvArc, {{"1", "last"}}));
+    EXPECT_EQ(FolderEntries(ArcFolder()), std::vector<std::string>{"Tickerlens"});
 }
 
 // A full disk or a folder that cannot be written must leave the old set.

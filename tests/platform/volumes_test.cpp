@@ -190,6 +190,21 @@ TEST_F(VolumesTest, UnsafeFolderIsRefused)
              ASSERT_NE(f, nullptr);
              fclose(f);
          }},
+        {"RAM folder others may write into", "RAM:x",
+         [&] {
+             fs::create_directories(runtime + "/tickerlens/RAM");
+             ASSERT_EQ(chmod((runtime + "/tickerlens/RAM").c_str(), 0777), 0);
+         }},
+        {"base folder its group may write into", "ENV:x",
+         [&] {
+             fs::create_directories(runtime + "/tickerlens");
+             ASSERT_EQ(chmod((runtime + "/tickerlens").c_str(), 0770), 0);
+         }},
+        {"configuration folder others may write into, sticky", "ENVARC:x",
+         [&] {
+             fs::create_directories(config + "/tickerlens");
+             ASSERT_EQ(chmod((config + "/tickerlens").c_str(), 01733), 0);
+         }},
     };
     for (const auto &c : cases) {
         Renew();

@@ -19,13 +19,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <functional>
+#include <future>
 #include <string>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -371,6 +375,68 @@ TEST_P(QuoteLock, WaitsForTheOtherDownload)
 
 INSTANTIATE_TEST_SUITE_P(Held, QuoteLock, ::testing::ValuesIn(LockCases),
                          [](const ::testing::TestParamInfo<LockCase> &caseInfo) { return caseInfo.param.name; });
+
+// Something other than a plain file of ours at the quote file's place: the
+// download fails at once with the message and sends nothing. The watchdog
+// frees a download hung on a FIFO by opening its other end.
+struct PlaceCase {
+    const char *name;
+    bool (*plant)(const std::string &place, const std::string &folder); // false: cannot be made here
+};
+
+void PrintTo(const PlaceCase &c, std::ostream *out) { *out << c.name; }
+
+const PlaceCase PlaceCases[] = {
+    {"Fifo", [](const std::string &place, const std::string &) { return mkfifo(place.c_str(), 0600) == 0; }},
+    {"Device",
+     [](const std::string &place, const std::string &) {
+         return mknod(place.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+     }},
+    {"LinkToAFileElsewhere",
+     [](const std::string &place, const std::string &folder) {
+         std::string target = folder + "/elsewhere.csv";
+         FILE *file = fopen(target.c_str(), "w");
+         if (file != nullptr)
+             fclose(file);
+         return symlink(target.c_str(), place.c_str()) == 0;
+     }},
+    {"FolderOthersMayWriteInto",
+     [](const std::string &place, const std::string &) {
+         std::string ram = place.substr(0, place.rfind('/'));
+         return chmod(ram.c_str(), 0777) == 0;
+     }},
+};
+
+class QuotePlace : public QuoteTest, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(QuotePlace, FailsAtOnce)
+{
+    HttpServer server;
+    setenv("TICKERLENS_QUOTE_HOST", server.HostAndPort().c_str(), 1);
+    std::string place = platform::MapPath(QuoteFilePath);
+    ASSERT_FALSE(place.empty());
+    if (!GetParam().plant(place, folder)) {
+        if (errno == EPERM)
+            GTEST_SKIP() << "making devices takes a privilege this run lacks";
+        FAIL() << strerror(errno);
+    }
+
+    ::testing::internal::CaptureStdout();
+    auto fetching = std::async(std::launch::async, [] { return FetchQuotes(); });
+    if (fetching.wait_for(std::chrono::duration<double>(WatchdogSeconds)) != std::future_status::ready) {
+        ADD_FAILURE() << "the download hung";
+        int release = open(place.c_str(), O_RDWR | O_NONBLOCK);
+        fetching.wait();
+        close(release);
+    }
+    EXPECT_EQ(fetching.get(), -1);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), Message);
+    EXPECT_TRUE(server.RequestLines().empty());
+    chmod(place.substr(0, place.rfind('/')).c_str(), 0700);
+}
+
+INSTANTIATE_TEST_SUITE_P(Planted, QuotePlace, ::testing::ValuesIn(PlaceCases),
+                         [](const ::testing::TestParamInfo<PlaceCase> &info) { return info.param.name; });
 
 // fetch_probe started with its standard error piped back.
 struct Probe {

@@ -5,7 +5,8 @@
 //   ENVARC:  $XDG_CONFIG_HOME/tickerlens (default ~/.config/tickerlens)
 //   PROGDIR: the running program's folder, or when that has no data/ the installed data folder
 //            (share/tickerlens), found relative to the program's folder
-// The folders are made on first use, mode 0700, and refused when another user owns them.
+// The folders are made on first use, mode 0700, and refused when another user
+// owns them or when their mode lets others write into them.
 #pragma once
 
 #include <exec/types.h>
