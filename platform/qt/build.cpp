@@ -1,8 +1,9 @@
-// Which widget each toolkit class gets, built when the model reports the
-// object (its children are reported, and so built, before it): windows with
-// their menu bar and root group, groups with their layout (rows, columns,
-// same-size children, frames, backgrounds), labels, key buttons, text fields
-// and the list. Also the window attributes: title, opening, the active object.
+// Which widget each toolkit class gets (the table Builders), built when the
+// model reports the object (its children are reported, and so built, before
+// it): windows with their menu bar and root group, groups with their layout
+// (rows, columns, same-size children, frames, backgrounds), labels, key
+// buttons, text fields and the list. Also the window attributes: title,
+// opening, the active object. Building reads the model and never changes it.
 #include "widgets.h"
 
 #include <platform/input.h>
@@ -116,6 +117,8 @@ QWidget *BuildGroup(struct Object *object)
         for (QWidget *child : children)
             line->addWidget(child, sameSize ? 1 : 0);
         layout = line;
+        if (!horizontal)
+            AlignFormRows(box, children); // rows of columns stacked: one form
     }
     if (sameSize && !children.empty()) {
         // Every child as large as the largest one wants to be.
@@ -213,60 +216,109 @@ QWidget *BuildWindow(struct Object *object, bool about)
     return window;
 }
 
+QWidget *BuildApplication(QtView &view, Peer &peer)
+{
+    peer.kind = PeerKind::Application;
+    if (CONST_STRPTR base = TextAttr(peer.object, MUIA_Application_Base))
+        view.SetBaseName(QString::fromUtf8(base));
+    return nullptr;
+}
+
+QWidget *BuildWindowOf(QtView &, Peer &peer)
+{
+    peer.kind = PeerKind::Window;
+    return BuildWindow(peer.object, false);
+}
+
+// The toolkit's own window: its contents are the layer's; the model closes it on request.
+QWidget *BuildAboutWindow(QtView &, Peer &peer)
+{
+    peer.kind = PeerKind::Window;
+    return BuildWindow(peer.object, true);
+}
+
+QWidget *BuildGroupOf(QtView &, Peer &peer)
+{
+    peer.kind = PeerKind::Group;
+    return BuildGroup(peer.object);
+}
+
+// A Text object that takes input is a button; any other is a label.
+QWidget *BuildText(QtView &view, Peer &peer)
+{
+    if (Attr(peer.object, MUIA_InputMode) == MUIV_InputMode_None) {
+        peer.kind = PeerKind::Label;
+        return BuildLabel(peer.object);
+    }
+    peer.kind = PeerKind::Button;
+    QWidget *button = BuildButton(peer.object);
+    button->setFont(StoredFont(view.BaseName(), FontRole::Button));
+    return button;
+}
+
+QWidget *BuildField(QtView &, Peer &peer)
+{
+    peer.kind = PeerKind::Field;
+    auto *field = new TextField(peer.object);
+    if (CONST_STRPTR text = TextAttr(peer.object, MUIA_String_Contents))
+        field->setText(QString::fromUtf8(text));
+    return field;
+}
+
+QWidget *BuildList(QtView &view, Peer &peer)
+{
+    peer.kind = PeerKind::List;
+    auto *list = new ListView(peer.object);
+    list->setFont(StoredFont(view.BaseName(), FontRole::List));
+    peer.model = list->Model();
+    return list;
+}
+
+QWidget *BuildListviewOf(QtView &, Peer &peer)
+{
+    peer.kind = PeerKind::Listview;
+    return BuildListview(peer.object);
+}
+
+// Menu items get their action when their window builds its menu bar.
+QWidget *BuildMenuItem(QtView &, Peer &peer)
+{
+    peer.kind = PeerKind::MenuItem;
+    return nullptr;
+}
+
+struct ClassBuilder {
+    const char *className;
+    QWidget *(*build)(QtView &view, Peer &peer);
+};
+
+// Menus and menu strips are built with their window; other classes get no widget.
+const ClassBuilder Builders[] = {
+    {MUIC_Application, BuildApplication}, {MUIC_Window, BuildWindowOf},  {MUIC_Aboutmui, BuildAboutWindow},
+    {MUIC_Group, BuildGroupOf},           {MUIC_Text, BuildText},         {MUIC_BetterString, BuildField},
+    {MUIC_NList, BuildList},              {MUIC_NListview, BuildListviewOf}, {MUIC_Menuitem, BuildMenuItem},
+};
+
 } // namespace
 
 void QtView::Build(Peer &peer)
 {
-    struct Object *object = peer.object;
-    CONST_STRPTR name = Platform_ClassName(object);
-    std::string className = name ? name : "";
-    QWidget *widget = nullptr;
-    if (className == MUIC_Application) {
-        peer.kind = PeerKind::Application;
-        if (CONST_STRPTR base = TextAttr(object, MUIA_Application_Base))
-            baseName = QString::fromUtf8(base);
-        ApplyFonts();
+    CONST_STRPTR name = Platform_ClassName(peer.object);
+    if (!name)
         return;
-    } else if (className == MUIC_Window || className == MUIC_Aboutmui) {
-        peer.kind = PeerKind::Window;
-        widget = BuildWindow(object, className == MUIC_Aboutmui);
-        // The toolkit's own window closes itself: no program listens to its close button.
-        if (className == MUIC_Aboutmui)
-            DoMethod(object, MUIM_Notify, MUIA_Window_CloseRequest, TRUE, MUIV_Notify_Self, 3, MUIM_Set,
-                     MUIA_Window_Open, FALSE);
-    } else if (className == MUIC_Group) {
-        peer.kind = PeerKind::Group;
-        widget = BuildGroup(object);
-    } else if (className == MUIC_Text) {
-        bool button = Attr(object, MUIA_InputMode) != MUIV_InputMode_None;
-        peer.kind = button ? PeerKind::Button : PeerKind::Label;
-        widget = button ? BuildButton(object) : BuildLabel(object);
-        if (button)
-            widget->setFont(StoredFont(baseName, FontRole::Button));
-    } else if (className == MUIC_BetterString) {
-        peer.kind = PeerKind::Field;
-        auto *field = new TextField(object);
-        if (CONST_STRPTR text = TextAttr(object, MUIA_String_Contents))
-            field->setText(QString::fromUtf8(text));
-        widget = field;
-    } else if (className == MUIC_NList) {
-        peer.kind = PeerKind::List;
-        auto *view = new ListView(object);
-        view->setFont(StoredFont(baseName, FontRole::List));
-        peer.model = view->Model();
-        widget = view;
-    } else if (className == MUIC_NListview) {
-        peer.kind = PeerKind::Listview;
-        widget = BuildListview(object);
-    } else if (className == MUIC_Menuitem) {
-        peer.kind = PeerKind::MenuItem;
+    for (const ClassBuilder &builder : Builders) {
+        if (std::strcmp(builder.className, name) != 0)
+            continue;
+        QWidget *widget = builder.build(*this, peer);
+        if (peer.kind == PeerKind::Application)
+            ApplyFonts();
+        if (!widget)
+            return;
+        peer.widget = widget;
+        if (peer.kind != PeerKind::Window)
+            ApplyCommon(widget, peer.object);
         return;
-    } else {
-        return; // menus and strips are built with their window
     }
-    peer.widget = widget;
-    if (peer.kind != PeerKind::Window)
-        ApplyCommon(widget, object);
 }
 
 void QtView::ChangedWindow(Peer &peer, ULONG attribute, IPTR value)
@@ -284,14 +336,15 @@ void QtView::ChangedWindow(Peer &peer, ULONG attribute, IPTR value)
     case MUIA_Window_Open:
         if (value && !window->isVisible()) {
             SyncLists();
-            RecallPlace(window, baseName, window->windowId);
+            window->SetUserSized(RecallPlace(window, baseName, window->windowId));
             window->show();
+            window->NoteOwnSize();
             window->raise();
             window->activateWindow();
             if (struct Object *active = reinterpret_cast<struct Object *>(Attr(peer.object, MUIA_Window_ActiveObject)))
                 ChangedWindow(peer, MUIA_Window_ActiveObject, reinterpret_cast<IPTR>(active));
         } else if (!value && window->isVisible()) {
-            KeepPlace(window, baseName, window->windowId);
+            KeepPlace(window, baseName, window->windowId, window->UserSized());
             window->hide();
         }
         break;

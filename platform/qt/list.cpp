@@ -17,37 +17,41 @@
 #include <QItemSelectionModel>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
+#include <QToolTip>
+
+#include <algorithm>
 
 namespace platform::qt {
 
 namespace {
 
-QString CellText(CONST_STRPTR text)
-{
-    return text ? QString::fromUtf8(text) : QString();
-}
-
 const size_t RowCacheLimit = 2048; // rows kept; a screen is far fewer
+const CellText NoCell;
+const int NarrowestColumn = 24;
 
-// Draws the bar that the format asks for at the right edge of a column.
-class BarDelegate : public QStyledItemDelegate {
-public:
-    BarDelegate(ListModel *listModel, QObject *parent) : QStyledItemDelegate(parent), model(listModel) {}
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::paint(painter, option, index);
-        if (!model->HasBar(index.column()) || index.column() + 1 >= model->columnCount())
-            return;
-        painter->save();
-        painter->setPen(option.palette.color(QPalette::Mid));
-        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
-        painter->restore();
+// The widest a column may be so that all of them together take no more than
+// `room`, but never less than WidestColumn; no bound when they fit as measured.
+int ColumnCap(const std::vector<int> &widths, int room)
+{
+    auto total = [&](int cap) {
+        long long sum = 0;
+        for (int width : widths)
+            sum += std::min(width, cap);
+        return sum;
+    };
+    int widest = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
+    if (total(widest) <= room)
+        return widest;
+    int low = ListView::WidestColumn;
+    if (low >= widest || total(low) >= room)
+        return low;
+    int high = widest; // total(low) < room < total(high)
+    while (high - low > 1) {
+        int middle = low + (high - low) / 2;
+        (total(middle) <= room ? low : high) = middle;
     }
-
-private:
-    ListModel *model;
-};
+    return low;
+}
 
 } // namespace
 
@@ -63,7 +67,7 @@ int ListModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : columns;
 }
 
-const std::vector<QString> &ListModel::Row(int row) const
+const std::vector<CellText> &ListModel::Row(int row) const
 {
     auto found = cache.find(row);
     if (found != cache.end())
@@ -72,17 +76,41 @@ const std::vector<QString> &ListModel::Row(int row) const
         cache.clear();
     std::vector<CONST_STRPTR> texts(size_t(columns > 0 ? columns : 1), nullptr);
     LONG got = NList_DisplayRow(list, row, texts.data(), LONG(texts.size()));
-    std::vector<QString> cells(static_cast<size_t>(columns));
+    std::vector<CellText> cells(static_cast<size_t>(columns));
     for (LONG i = 0; i < got && i < columns; i++)
-        cells[size_t(i)] = CellText(texts[size_t(i)]);
+        cells[size_t(i)] = KeptCell(texts[size_t(i)]);
     return cache.emplace(row, std::move(cells)).first->second;
+}
+
+const CellText &ListModel::Cell(int row, int column) const
+{
+    if (column < 0 || column >= columns)
+        return NoCell;
+    if (row < 0)
+        return size_t(column) < titles.size() ? titles[size_t(column)] : NoCell;
+    if (row >= rows)
+        return NoCell;
+    const std::vector<CellText> &cells = Row(row);
+    return size_t(column) < cells.size() ? cells[size_t(column)] : NoCell;
+}
+
+QStringList ListModel::WholeRow(int row) const
+{
+    QStringList cells;
+    if (row < 0 || row >= rows)
+        return cells;
+    std::vector<CONST_STRPTR> texts(size_t(columns > 0 ? columns : 1), nullptr);
+    LONG got = NList_DisplayRow(list, row, texts.data(), LONG(texts.size()));
+    for (LONG i = 0; i < columns; i++)
+        cells << (i < got && texts[size_t(i)] ? QString::fromUtf8(texts[size_t(i)]) : QString());
+    return cells;
 }
 
 QVariant ListModel::data(const QModelIndex &index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rows || index.column() >= columns)
         return QVariant();
-    return Row(index.row())[size_t(index.column())];
+    return Cell(index.row(), index.column()).text;
 }
 
 QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -90,7 +118,7 @@ QVariant ListModel::headerData(int section, Qt::Orientation orientation, int rol
     if (orientation != Qt::Horizontal || section < 0 || section >= columns)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole)
-        return size_t(section) < titles.size() ? titles[size_t(section)] : QString();
+        return Cell(-1, section).text;
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     return QVariant();
@@ -135,13 +163,13 @@ ListModel::Synced ListModel::Sync()
         rows = entries;
         columns = wanted;
         cache.clear();
-        titles.assign(size_t(columns), QString());
+        titles.assign(size_t(columns), CellText());
         hasTitle = Attr(list, MUIA_NList_Title) != 0;
         if (hasTitle) {
             std::vector<CONST_STRPTR> texts(size_t(columns), nullptr);
             LONG got = NList_DisplayRow(list, MUIV_NList_Redraw_Title, texts.data(), columns);
             for (LONG i = 0; i < got && i < columns; i++)
-                titles[size_t(i)] = CellText(texts[size_t(i)]);
+                titles[size_t(i)] = KeptCell(texts[size_t(i)]);
         }
         bars.assign(size_t(columns), false);
         QByteArray format(reinterpret_cast<CONST_STRPTR>(Attr(list, MUIA_NList_Format)));
@@ -172,7 +200,7 @@ ListModel::Synced ListModel::Sync()
 ListView::ListView(struct Object *listObject) : list(listObject), listModel(new ListModel(listObject, this))
 {
     setModel(listModel);
-    setItemDelegate(new BarDelegate(listModel, this));
+    setItemDelegate(new CellDelegate(listModel, this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -189,6 +217,8 @@ ListView::ListView(struct Object *listObject) : list(listObject), listModel(new 
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setResizeContentsPrecision(0); // a double click on an edge measures the screen only
+    horizontalHeader()->viewport()->installEventFilter(this);
 
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current, const QModelIndex &) {
@@ -208,6 +238,8 @@ void ListView::Sync()
     updating = true;
     ListModel::Synced synced = listModel->Sync();
     horizontalHeader()->setVisible(listModel->HasTitle());
+    if (synced == ListModel::Synced::Reset)
+        widenPending = true; // a new table: its window may widen to show it
     if (synced != ListModel::Synced::Nothing) {
         if (isVisible())
             FitColumns();
@@ -258,15 +290,14 @@ void ListView::CopyActiveRow()
     QModelIndex current = currentIndex();
     if (!current.isValid())
         return;
-    QStringList cells;
-    for (const QString &cell : listModel->Row(current.row()))
-        cells << cell;
-    QApplication::clipboard()->setText(cells.join(QLatin1Char('\t')));
+    QApplication::clipboard()->setText(listModel->WholeRow(current.row()).join(QLatin1Char('\t')));
 }
 
 void ListView::FitColumns()
 {
     fitPending = false;
+    bool widen = widenPending;
+    widenPending = false;
     int columns = listModel->columnCount();
     if (columns == 0)
         return;
@@ -274,22 +305,43 @@ void ListView::FitColumns()
     int first = rowAt(0) < 0 ? 0 : rowAt(0);
     int onScreen = viewport()->height() / (rowHeight > 0 ? rowHeight : 1) + 1;
     int last = std::min(listModel->rowCount(), first + onScreen);
+    // One pass over the title and the rows on screen, each cell measured on its prefix only.
     QFontMetrics cellMetrics(font());
     QFontMetrics titleMetrics(horizontalHeader()->font());
-    const int padding = 14;
-    const int widest = 480; // one long cell must not push the others off screen
-    std::vector<int> widths(size_t(columns), 24);
-    for (int c = 0; c < columns; c++) {
-        QString title = listModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        widths[size_t(c)] = std::max(widths[size_t(c)], titleMetrics.horizontalAdvance(title) + padding);
-    }
-    for (int r = first; r < last; r++) {
-        const std::vector<QString> &cells = listModel->Row(r);
-        for (int c = 0; c < columns && size_t(c) < cells.size(); c++)
-            widths[size_t(c)] = std::max(widths[size_t(c)], cellMetrics.horizontalAdvance(cells[size_t(c)]) + padding);
-    }
+    std::vector<int> widths(size_t(columns), NarrowestColumn);
     for (int c = 0; c < columns; c++)
-        setColumnWidth(c, std::min(widths[size_t(c)], widest));
+        widths[size_t(c)] =
+            std::max(widths[size_t(c)], MeasuredWidth(titleMetrics, listModel->Cell(-1, c).text) + CellPadding);
+    for (int r = first; r < last; r++) {
+        const std::vector<CellText> &cells = listModel->Row(r);
+        for (int c = 0; c < columns && size_t(c) < cells.size(); c++)
+            widths[size_t(c)] = std::max(widths[size_t(c)], MeasuredWidth(cellMetrics, cells[size_t(c)].text) + CellPadding);
+    }
+    auto *window = dynamic_cast<WindowWidget *>(this->window());
+    bool widening = widen && window && !window->UserSized();
+    int cap = ColumnCap(widths, widening ? RoomForColumns() : viewport()->width());
+    // While the header does not paint, a resize does not recount the place of every
+    // column after it, which made sizing many columns cost their number squared.
+    QHeaderView *header = horizontalHeader();
+    bool painting = header->updatesEnabled();
+    header->setUpdatesEnabled(false);
+    long long total = 0;
+    for (int c = 0; c < columns; c++) {
+        int width = std::min(widths[size_t(c)], cap);
+        setColumnWidth(c, width);
+        total += width;
+    }
+    header->setUpdatesEnabled(painting);
+    if (widening && total > viewport()->width())
+        window->Widen(int(std::min<long long>(total - viewport()->width(), window->WidestWidth())));
+}
+
+int ListView::RoomForColumns() const
+{
+    auto *window = dynamic_cast<WindowWidget *>(this->window());
+    if (!window)
+        return viewport()->width();
+    return viewport()->width() + std::max(0, window->WidestWidth() - window->frameGeometry().width());
 }
 
 QSize ListView::sizeHint() const
@@ -329,6 +381,24 @@ void ListView::changeEvent(QEvent *event)
         if (isVisible())
             FitColumns();
     }
+}
+
+bool ListView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != horizontalHeader()->viewport() || event->type() != QEvent::ToolTip)
+        return QTableView::eventFilter(watched, event);
+    // A title that does not fit its column shows whole in a tooltip.
+    auto *help = static_cast<QHelpEvent *>(event);
+    QHeaderView *header = horizontalHeader();
+    int column = header->logicalIndexAt(help->pos());
+    const CellText &title = listModel->Cell(-1, column);
+    bool elided = false;
+    FittedText(QFontMetrics(header->font()), title, header->sectionSize(column) - CellPadding, &elided);
+    if (column >= 0 && elided)
+        QToolTip::showText(help->globalPos(), CellTip(title), header->viewport());
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 void ListView::focusInEvent(QFocusEvent *event)

@@ -1,6 +1,7 @@
 // Window places: a window with an identifier comes back where the user left
-// it, across runs. Kept as "x y width height" under the identifier's four
-// characters in the application's "<base>.windows" set in ENVARC:.
+// it, across runs. Kept as "x y width height user" under the identifier's four
+// characters in the application's "<base>.windows" set in ENVARC:; "user" is 1
+// when the user gave the window its size (a place without it counts as so).
 #include "qtview.h"
 
 #include <platform/store.h>
@@ -28,19 +29,20 @@ std::string SetName(const QString &baseName)
 
 } // namespace
 
-void RecallPlace(QWidget *window, const QString &baseName, ULONG windowId)
+bool RecallPlace(QWidget *window, const QString &baseName, ULONG windowId)
 {
     if (!windowId)
-        return;
+        return false;
     std::map<std::string, std::string> places;
     if (!StoreLoad(SetName(baseName), StorePlace::EnvArc, places))
-        return;
+        return false;
     auto found = places.find(IdName(windowId));
     if (found == places.end())
-        return;
-    int x = 0, y = 0, width = 0, height = 0;
-    if (std::sscanf(found->second.c_str(), "%d %d %d %d", &x, &y, &width, &height) != 4 || width <= 0 || height <= 0)
-        return;
+        return false;
+    int x = 0, y = 0, width = 0, height = 0, user = 1;
+    if (std::sscanf(found->second.c_str(), "%d %d %d %d %d", &x, &y, &width, &height, &user) < 4 || width <= 0 ||
+        height <= 0)
+        return false;
     QRect place(x, y, width, height);
     // A place on a screen that is gone would hide the window: keep the size only.
     bool onScreen = false;
@@ -50,9 +52,10 @@ void RecallPlace(QWidget *window, const QString &baseName, ULONG windowId)
         window->setGeometry(place);
     else
         window->resize(place.size());
+    return user != 0;
 }
 
-void KeepPlace(QWidget *window, const QString &baseName, ULONG windowId)
+void KeepPlace(QWidget *window, const QString &baseName, ULONG windowId, bool userSized)
 {
     if (!windowId)
         return;
@@ -60,7 +63,8 @@ void KeepPlace(QWidget *window, const QString &baseName, ULONG windowId)
     StoreLoad(SetName(baseName), StorePlace::EnvArc, places); // none yet is fine
     QRect place = window->geometry();
     char value[64];
-    std::snprintf(value, sizeof value, "%d %d %d %d", place.x(), place.y(), place.width(), place.height());
+    std::snprintf(value, sizeof value, "%d %d %d %d %d", place.x(), place.y(), place.width(), place.height(),
+                  userSized ? 1 : 0);
     places[IdName(windowId)] = value;
     StoreSave(SetName(baseName), StorePlace::EnvArc, places);
 }

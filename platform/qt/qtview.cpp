@@ -201,7 +201,7 @@ void QtView::Disposed(struct Object *object)
     if (peer.kind == PeerKind::Window)
         if (auto *window = dynamic_cast<WindowWidget *>(peer.widget.data())) {
             if (window->isVisible())
-                KeepPlace(window, baseName, window->windowId);
+                KeepPlace(window, baseName, window->windowId, window->UserSized());
             window->object = nullptr;
         }
     if (peer.widget) {

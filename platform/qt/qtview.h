@@ -56,6 +56,7 @@ public:
     // The user typed into a field: remember the text so the model's setting it back is not echoed.
     void NoteTyped(struct Object *field, const QString &text);
     QString BaseName() const { return baseName; }
+    void SetBaseName(const QString &name) { baseName = name; }
 
 private:
     void Build(Peer &peer);
@@ -91,9 +92,10 @@ enum class FontRole { Text, List, Button };
 QFont StoredFont(const QString &baseName, FontRole role);
 void ShowConfigWindow(const QString &baseName, void (*applied)());
 
-// The widget set for one window identifier: restored before showing, stored on closing.
-void RecallPlace(QWidget *window, const QString &baseName, ULONG windowId);
-void KeepPlace(QWidget *window, const QString &baseName, ULONG windowId);
+// The place of the window with this identifier: restored before showing (true
+// when the user had given it its size), stored on closing.
+bool RecallPlace(QWidget *window, const QString &baseName, ULONG windowId);
+void KeepPlace(QWidget *window, const QString &baseName, ULONG windowId, bool userSized);
 
 // The requester and the about window.
 LONG RunRequester(QWidget *parent, const QString &title, CONST_STRPTR gadgets, CONST_STRPTR text);

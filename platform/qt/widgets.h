@@ -4,6 +4,7 @@
 // platform/input.h; the model's answer comes back through QtView::Changed.
 #pragma once
 
+#include "cells.h"
 #include "qtview.h"
 
 #include <QAbstractTableModel>
@@ -25,8 +26,22 @@ public:
     ULONG windowId;
     std::set<char> commandKeys; // menu shortcuts, lower case: Ctrl+key goes to the model even in a field
 
+    // The size the view gives the window (on opening, when widening it); any
+    // other size is the user's, and the view keeps it.
+    void NoteOwnSize() { ownSize = size(); }
+    void SetUserSized(bool user) { userSized = user; }
+    bool UserSized() const;
+    // The widest the window may become on its screen, its frame included.
+    int WidestWidth() const;
+    // Wider by `extra` pixels, up to WidestWidth, unless the user gave it its size.
+    void Widen(int extra);
+
 protected:
     void closeEvent(QCloseEvent *event) override; // asks the model; never closes by itself
+
+private:
+    QSize ownSize;
+    bool userSized = false;
 };
 
 // A group: a frame when the tree asks for one, a focus ring while it is the active object.
@@ -73,9 +88,10 @@ protected:
 };
 
 // The list's model: rows are the list object's entries, cells come from its
-// display hook, asked only for the rows Qt draws, and kept per row until the
-// list changes. Changes reported by the object model are batched: Sync()
-// applies them at once (one reset, or one insertion at the bottom).
+// display hook, asked only for the rows Qt draws, and kept per row (a bounded
+// prefix of each cell, cells.h) until the list changes. Changes reported by
+// the object model are batched: Sync() applies them at once (one reset, or
+// one insertion at the bottom).
 class ListModel : public QAbstractTableModel {
 public:
     ListModel(struct Object *list, QObject *parent);
@@ -89,7 +105,9 @@ public:
     bool Pending() const { return needReset || needRedraw || appended > 0; }
     enum class Synced { Nothing, Reset, Appended, Redrawn };
     Synced Sync();
-    const std::vector<QString> &Row(int row) const;
+    const std::vector<CellText> &Row(int row) const;
+    const CellText &Cell(int row, int column) const; // row -1: the title row
+    QStringList WholeRow(int row) const;              // the cells' whole texts
     bool HasTitle() const { return hasTitle; }
     bool HasBar(int column) const;
 
@@ -101,9 +119,9 @@ private:
     bool needRedraw = false;
     LONG appended = 0;
     bool hasTitle = false;
-    std::vector<QString> titles;
+    std::vector<CellText> titles;
     std::vector<bool> bars;
-    mutable std::unordered_map<int, std::vector<QString>> cache;
+    mutable std::unordered_map<int, std::vector<CellText>> cache;
 };
 
 class ListView : public QTableView {
@@ -116,7 +134,10 @@ public:
     // The model's active entry: shown without reporting it back.
     void ShowActive(LONG position);
     void CopyActiveRow();
+    // Sizes the columns on the rows on screen; after a new table also widens the window.
     void FitColumns();
+    static const int CellPadding = 14;    // beside a cell's text
+    static const int WidestColumn = 480;  // one long cell must not push the others off screen
     std::deque<LONG> echoes; // positions sent with Input_ListActivate, not yet set back
     QSize sizeHint() const override;
     // Rows are chosen whole: following the cursor never scrolls sideways.
@@ -127,14 +148,22 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override; // the title row's tooltips
 
 private:
     void Apply(LONG position);
+    // The width the columns may take together: the screen's for a window the view may widen.
+    int RoomForColumns() const;
     ListModel *listModel;
     bool updating = false;
     bool fitPending = true;
+    bool widenPending = false;
     bool activePending = false;
     LONG pendingActive = -1;
 };
+
+// Rows of one form (sibling groups of as many columns each, at least two)
+// get the same column widths, kept so while their contents change.
+void AlignFormRows(QWidget *group, const std::vector<QWidget *> &rows);
 
 } // namespace platform::qt

@@ -1,0 +1,137 @@
+// Cells of any length: the bounded prefix the list model keeps, the measure
+// that sizes a column, the text fitted to a column with "…", the tooltip,
+// and the delegate that paints a cell from them. A 20 MB cell costs no more
+// here than a cell of CellKeepBytes.
+#include "cells.h"
+
+#include "widgets.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include <cstring>
+
+namespace platform::qt {
+
+namespace {
+
+const QChar Ellipsis(0x2026);
+
+// A prefix of `text` with at most `count` characters, never half a surrogate pair.
+QString Prefix(const QString &text, qsizetype count)
+{
+    if (text.size() <= count)
+        return text;
+    if (count > 0 && text[count - 1].isHighSurrogate())
+        --count;
+    return text.left(count);
+}
+
+} // namespace
+
+CellText KeptCell(CONST_STRPTR text)
+{
+    CellText cell;
+    if (!text)
+        return cell;
+    size_t length = strnlen(text, size_t(CellKeepBytes) + 1);
+    if (length > size_t(CellKeepBytes)) {
+        length = size_t(CellKeepBytes);
+        // Back to the first byte of a UTF-8 sequence, so the cut makes no replacement character.
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+            --length;
+        cell.cut = true;
+    }
+    cell.text = QString::fromUtf8(text, qsizetype(length));
+    return cell;
+}
+
+int MeasuredWidth(const QFontMetrics &metrics, const QString &text)
+{
+    return metrics.horizontalAdvance(Prefix(text, CellMeasureChars));
+}
+
+QString FittedText(const QFontMetrics &metrics, const CellText &cell, int width, bool *elided)
+{
+    if (width < 1)
+        width = 1;
+    // No glyph of the font is taken to be narrower than a third of the average:
+    // more characters than this cannot be needed to fill the width.
+    int narrowest = std::max(1, metrics.averageCharWidth() / 3);
+    qsizetype most = qsizetype(width / narrowest) + 2;
+    QString shown = Prefix(cell.text, most);
+    bool cut = cell.cut || shown.size() < cell.text.size();
+    QString fitted = metrics.elidedText(shown, Qt::ElideRight, width);
+    if (cut && fitted == shown) // what is laid out fits, but the cell goes on
+        fitted = metrics.elidedText(shown + Ellipsis, Qt::ElideRight, width);
+    if (elided)
+        *elided = cut || fitted != shown;
+    return fitted;
+}
+
+QString CellTip(const CellText &cell)
+{
+    // Rich text, so that the tooltip wraps a long line instead of leaving the screen.
+    QString text = cell.text.toHtmlEscaped();
+    if (cell.cut)
+        text += Ellipsis;
+    return QStringLiteral("<p style='white-space:pre-wrap'>") + text + QStringLiteral("</p>");
+}
+
+QString CellDelegate::Fitted(const QStyleOptionViewItem &option, const QModelIndex &index, bool *elided) const
+{
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+    // The style keeps this margin on either side of the text.
+    int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    return FittedText(item.fontMetrics, model->Cell(index.row(), index.column()), area.width() - 2 * margin, elided);
+}
+
+void CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    item.text = Fitted(option, index, nullptr);
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+    if (!model->HasBar(index.column()) || index.column() + 1 >= model->columnCount())
+        return;
+    painter->save();
+    painter->setPen(option.palette.color(QPalette::Mid));
+    painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+    painter->restore();
+}
+
+QSize CellDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    // Asked when the user double-clicks a column's edge: the measured prefix, not the whole text.
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    int width = MeasuredWidth(item.fontMetrics, model->Cell(index.row(), index.column()).text);
+    return QSize(width + ListView::CellPadding, item.fontMetrics.height());
+}
+
+bool CellDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                             const QModelIndex &index)
+{
+    if (!event || !view || event->type() != QEvent::ToolTip || !index.isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    bool elided = false;
+    Fitted(option, index, &elided);
+    if (elided)
+        QToolTip::showText(event->globalPos(), CellTip(model->Cell(index.row(), index.column())), view->viewport(),
+                           option.rect);
+    else
+        QToolTip::hideText();
+    return true;
+}
+
+} // namespace platform::qt

@@ -1,0 +1,54 @@
+// How the list shows a cell of any length: the model keeps a bounded prefix
+// of each cell's text, columns are sized on a shorter prefix still, and
+// painting lays out only as many characters as the column can show, ending
+// in "…" when the text goes on. A cell that does not fit shows its text,
+// up to the kept length, in a tooltip.
+#pragma once
+
+#include <exec/types.h>
+
+#include <QString>
+#include <QStyledItemDelegate>
+
+class QFontMetrics;
+
+namespace platform::qt {
+
+const int CellKeepBytes = 2048;   // of a cell's text: kept for painting and the tooltip
+const int CellMeasureChars = 256; // of the kept text: measured to size a column
+
+struct CellText {
+    QString text;     // the first CellKeepBytes bytes at most, cut at a character's start
+    bool cut = false; // the cell goes on beyond them
+};
+
+// Reads no further into `text` than CellKeepBytes + 1 bytes.
+CellText KeptCell(CONST_STRPTR text);
+// The width of the first CellMeasureChars characters.
+int MeasuredWidth(const QFontMetrics &metrics, const QString &text);
+// The text as it fits `width`: whole when it does, else a prefix ending in "…".
+// `elided` tells which. Lays out no more characters than `width` can hold.
+QString FittedText(const QFontMetrics &metrics, const CellText &cell, int width, bool *elided);
+// A tooltip with the kept text, wrapped, ending in "…" when the cell goes on.
+QString CellTip(const CellText &cell);
+
+class ListModel;
+
+// Paints a list cell from its kept text, fitted to the column, and the bar
+// that the format asks for at the column's right edge; shows the tooltip of a
+// cell that does not fit.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    CellDelegate(ListModel *listModel, QObject *parent) : QStyledItemDelegate(parent), model(listModel) {}
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+
+private:
+    // The cell's text as painted in `option`'s rectangle.
+    QString Fitted(const QStyleOptionViewItem &option, const QModelIndex &index, bool *elided) const;
+    ListModel *model;
+};
+
+} // namespace platform::qt
