@@ -13,7 +13,10 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace platform::qt {
 
@@ -50,9 +53,24 @@ CellText KeptCell(CONST_STRPTR text)
     return cell;
 }
 
-int MeasuredWidth(const QFontMetrics &metrics, const QString &text)
+CellMeasure::CellMeasure(const QFontMetrics &metrics) : metrics(metrics), exact(metrics)
 {
-    return metrics.horizontalAdvance(Prefix(text, CellMeasureChars));
+    std::fill(std::begin(advances), std::end(advances), -1.0);
+}
+
+int CellMeasure::Width(const QString &text)
+{
+    qsizetype count = std::min<qsizetype>(text.size(), CellMeasureChars);
+    qreal width = 0;
+    for (qsizetype i = 0; i < count; i++) {
+        char16_t code = text[i].unicode();
+        if (code < 0x20 || code > 0x7e) // shaping matters outside plain ASCII: the font's own measure
+            return metrics.horizontalAdvance(Prefix(text, CellMeasureChars));
+        if (advances[code] < 0)
+            advances[code] = exact.horizontalAdvance(QChar(code));
+        width += advances[code];
+    }
+    return int(std::ceil(width));
 }
 
 QString FittedText(const QFontMetrics &metrics, const CellText &cell, int width, bool *elided)
@@ -82,12 +100,10 @@ QString CellTip(const CellText &cell)
     return QStringLiteral("<p style='white-space:pre-wrap'>") + text + QStringLiteral("</p>");
 }
 
-QString CellDelegate::Fitted(const QStyleOptionViewItem &option, const QModelIndex &index, bool *elided) const
+QString CellDelegate::Fitted(const QStyleOptionViewItem &item, const QModelIndex &index, bool *elided) const
 {
-    const QWidget *widget = option.widget;
+    const QWidget *widget = item.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
-    QStyleOptionViewItem item = option;
-    initStyleOption(&item, index);
     QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
     // The style keeps this margin on either side of the text.
     int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
@@ -98,7 +114,7 @@ void CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
 {
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
-    item.text = Fitted(option, index, nullptr);
+    item.text = Fitted(item, index, nullptr);
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
@@ -115,7 +131,7 @@ QSize CellDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelInd
     // Asked when the user double-clicks a column's edge: the measured prefix, not the whole text.
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
-    int width = MeasuredWidth(item.fontMetrics, model->Cell(index.row(), index.column()).text);
+    int width = CellMeasure(item.fontMetrics).Width(model->Cell(index.row(), index.column()).text);
     return QSize(width + ListView::CellPadding, item.fontMetrics.height());
 }
 
@@ -124,8 +140,10 @@ bool CellDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const Q
 {
     if (!event || !view || event->type() != QEvent::ToolTip || !index.isValid())
         return QStyledItemDelegate::helpEvent(event, view, option, index);
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
     bool elided = false;
-    Fitted(option, index, &elided);
+    Fitted(item, index, &elided);
     if (elided)
         QToolTip::showText(event->globalPos(), CellTip(model->Cell(index.row(), index.column())), view->viewport(),
                            option.rect);

@@ -7,10 +7,9 @@
 
 #include <exec/types.h>
 
+#include <QFontMetrics>
 #include <QString>
 #include <QStyledItemDelegate>
-
-class QFontMetrics;
 
 namespace platform::qt {
 
@@ -24,8 +23,19 @@ struct CellText {
 
 // Reads no further into `text` than CellKeepBytes + 1 bytes.
 CellText KeptCell(CONST_STRPTR text);
-// The width of the first CellMeasureChars characters.
-int MeasuredWidth(const QFontMetrics &metrics, const QString &text);
+// The width of a text's first CellMeasureChars characters. Printable ASCII is
+// summed from the font's advances, learnt once per character: a wide table
+// measures hundreds of thousands of cells.
+class CellMeasure {
+public:
+    explicit CellMeasure(const QFontMetrics &metrics);
+    int Width(const QString &text);
+
+private:
+    const QFontMetrics &metrics;
+    QFontMetricsF exact;  // whole pixels per character would add up short
+    qreal advances[128];  // negative: not learnt yet
+};
 // The text as it fits `width`: whole when it does, else a prefix ending in "…".
 // `elided` tells which. Lays out no more characters than `width` can hold.
 QString FittedText(const QFontMetrics &metrics, const CellText &cell, int width, bool *elided);
@@ -46,8 +56,8 @@ public:
                    const QModelIndex &index) override;
 
 private:
-    // The cell's text as painted in `option`'s rectangle.
-    QString Fitted(const QStyleOptionViewItem &option, const QModelIndex &index, bool *elided) const;
+    // The cell's text as painted with `item` (its style option, filled in for the cell).
+    QString Fitted(const QStyleOptionViewItem &item, const QModelIndex &index, bool *elided) const;
     ListModel *model;
 };
 

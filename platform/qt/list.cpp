@@ -308,18 +308,22 @@ void ListView::FitColumns()
     // One pass over the title and the rows on screen, each cell measured on its prefix only.
     QFontMetrics cellMetrics(font());
     QFontMetrics titleMetrics(horizontalHeader()->font());
+    CellMeasure cellWidth(cellMetrics), titleWidth(titleMetrics);
     std::vector<int> widths(size_t(columns), NarrowestColumn);
     for (int c = 0; c < columns; c++)
-        widths[size_t(c)] =
-            std::max(widths[size_t(c)], MeasuredWidth(titleMetrics, listModel->Cell(-1, c).text) + CellPadding);
+        widths[size_t(c)] = std::max(widths[size_t(c)], titleWidth.Width(listModel->Cell(-1, c).text) + CellPadding);
     for (int r = first; r < last; r++) {
         const std::vector<CellText> &cells = listModel->Row(r);
         for (int c = 0; c < columns && size_t(c) < cells.size(); c++)
-            widths[size_t(c)] = std::max(widths[size_t(c)], MeasuredWidth(cellMetrics, cells[size_t(c)].text) + CellPadding);
+            widths[size_t(c)] = std::max(widths[size_t(c)], cellWidth.Width(cells[size_t(c)].text) + CellPadding);
     }
     auto *window = dynamic_cast<WindowWidget *>(this->window());
     bool widening = widen && window && !window->UserSized();
-    int cap = ColumnCap(widths, widening ? RoomForColumns() : viewport()->width());
+    // The vertical scroll bar that a new table will need takes its width from the columns.
+    int across = viewport()->width();
+    if (!verticalScrollBar()->isVisible() && listModel->rowCount() > onScreen - 1)
+        across -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    int cap = ColumnCap(widths, across + (widening ? RoomToWiden() : 0));
     // While the header does not paint, a resize does not recount the place of every
     // column after it, which made sizing many columns cost their number squared.
     QHeaderView *header = horizontalHeader();
@@ -332,16 +336,14 @@ void ListView::FitColumns()
         total += width;
     }
     header->setUpdatesEnabled(painting);
-    if (widening && total > viewport()->width())
-        window->Widen(int(std::min<long long>(total - viewport()->width(), window->WidestWidth())));
+    if (widening && total > across)
+        window->Widen(int(std::min<long long>(total - across, window->WidestWidth())));
 }
 
-int ListView::RoomForColumns() const
+int ListView::RoomToWiden() const
 {
     auto *window = dynamic_cast<WindowWidget *>(this->window());
-    if (!window)
-        return viewport()->width();
-    return viewport()->width() + std::max(0, window->WidestWidth() - window->frameGeometry().width());
+    return window ? std::max(0, window->WidestWidth() - window->frameGeometry().width()) : 0;
 }
 
 QSize ListView::sizeHint() const
@@ -393,7 +395,8 @@ bool ListView::eventFilter(QObject *watched, QEvent *event)
     int column = header->logicalIndexAt(help->pos());
     const CellText &title = listModel->Cell(-1, column);
     bool elided = false;
-    FittedText(QFontMetrics(header->font()), title, header->sectionSize(column) - CellPadding, &elided);
+    int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    FittedText(QFontMetrics(header->font()), title, header->sectionSize(column) - margins, &elided);
     if (column >= 0 && elided)
         QToolTip::showText(help->globalPos(), CellTip(title), header->viewport());
     else

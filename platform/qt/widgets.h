@@ -136,8 +136,8 @@ public:
     void CopyActiveRow();
     // Sizes the columns on the rows on screen; after a new table also widens the window.
     void FitColumns();
-    static const int CellPadding = 14;    // beside a cell's text
-    static const int WidestColumn = 480;  // one long cell must not push the others off screen
+    static constexpr int CellPadding = 14;   // beside a cell's text
+    static constexpr int WidestColumn = 480; // one long cell must not push the others off screen
     std::deque<LONG> echoes; // positions sent with Input_ListActivate, not yet set back
     QSize sizeHint() const override;
     // Rows are chosen whole: following the cursor never scrolls sideways.
@@ -152,8 +152,8 @@ protected:
 
 private:
     void Apply(LONG position);
-    // The width the columns may take together: the screen's for a window the view may widen.
-    int RoomForColumns() const;
+    // How much wider the window can become on its screen.
+    int RoomToWiden() const;
     ListModel *listModel;
     bool updating = false;
     bool fitPending = true;

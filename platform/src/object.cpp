@@ -257,4 +257,21 @@ LONG Platform_NotifyCount(struct Object *object)
     return count;
 }
 
+BOOL Platform_Notification(struct Object *object, LONG index, struct PlatformNotification *out)
+{
+    if (!IsLive(object) || !out || index < 0)
+        return FALSE;
+    for (const NotifyNode &node : object->notify.nodes) {
+        if (node.removed || index-- > 0)
+            continue;
+        out->attribute = node.attribute;
+        out->trigger = node.trigger;
+        out->target = node.target;
+        out->words = static_cast<LONG>(node.action.size());
+        out->action = node.action.data();
+        return TRUE;
+    }
+    return FALSE;
+}
+
 LONG Platform_LiveObjects(void) { return static_cast<LONG>(LiveSet.size()); }

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <vector>
 
 const char TreeTitle[] = "Tickerlens";
@@ -27,6 +28,13 @@ LONG TableColumns = 0;
 const LONG MaxColumns = 64;
 char Cells[MaxColumns][32]; // one row's texts; the view copies them at once
 char Titles[MaxColumns][32];
+std::map<std::pair<LONG, LONG>, std::string> OwnTexts; // by row and column
+
+const char *OwnText(LONG row, LONG column)
+{
+    auto found = OwnTexts.find({row, column});
+    return found == OwnTexts.end() ? nullptr : found->second.c_str();
+}
 
 IPTR Gate(struct Hook *hook, APTR object, APTR message)
 {
@@ -41,14 +49,14 @@ IPTR DisplayHandler(struct Hook *, APTR object, APTR)
     if (texts[0] == TreeTitle) {
         for (LONG j = 0; j < columns; j++) {
             std::snprintf(Titles[j], sizeof Titles[j], "Title %ld", long(j));
-            texts[j] = Titles[j];
+            texts[j] = OwnText(0, j) ? OwnText(0, j) : Titles[j];
         }
         return 0;
     }
     LONG row = LONG(reinterpret_cast<IPTR>(texts[0])) - 1;
     for (LONG j = 0; j < columns; j++) {
         std::snprintf(Cells[j], sizeof Cells[j], "r%ldc%ld", long(row), long(j));
-        texts[j] = Cells[j];
+        texts[j] = OwnText(row, j) ? OwnText(row, j) : Cells[j];
     }
     return 0;
 }
@@ -107,6 +115,11 @@ void SetTable(LONG rows, LONG columns)
     TableColumns = columns;
 }
 
+void SetCellText(LONG row, LONG column, const std::string &text)
+{
+    OwnTexts[{row, column}] = text;
+}
+
 void LoadTable(const Tree &tree, LONG rows, LONG columns)
 {
     char format[1024] = "";
@@ -149,6 +162,7 @@ void QtTest::BuildTree()
     Tree &t = tree;
     std::snprintf(t.title, sizeof t.title, "%s", "Tickerlens - No file loaded");
     SetTable(0, 0);
+    OwnTexts.clear();
     struct Object *strip = MUI_MakeObject(MUIO_MenustripNM, Menu, 0);
     t.symbolField = Field();
     t.tagField = Field();

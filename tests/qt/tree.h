@@ -36,6 +36,9 @@ struct Tree {
 
 // The table behind the list's display hook: `rows` rows (row 0 the title row) of `columns` cells.
 void SetTable(LONG rows, LONG columns);
+// One cell with a text of its own instead of "r<row>c<column>" ("Title <column>" in row 0);
+// BuildTree forgets them.
+void SetCellText(LONG row, LONG column, const std::string &text);
 // Fills the list the way the application does: disabled, cleared, format, one entry per row, enabled.
 void LoadTable(const Tree &tree, LONG rows, LONG columns);
 

@@ -17,6 +17,19 @@ struct Object *Platform_FindMenuItem(struct Object *window, CONST_STRPTR label);
 LONG Platform_CycleChain(struct Object *window, struct Object **chain, LONG max);
 // Notifications installed on an object (for tests that check the wiring).
 LONG Platform_NotifyCount(struct Object *object);
+// One of them as the object keeps it: the attribute it watches, the trigger
+// value, the target (an object or MUIV_Notify_Self/Window/Application) and
+// the action (method and arguments, MUIV_TriggerValue not yet replaced; the
+// words stay valid until the object's notifications change).
+struct PlatformNotification {
+    ULONG attribute;
+    IPTR trigger;
+    IPTR target;
+    LONG words;
+    const IPTR *action;
+};
+// The index-th notification (0 to Platform_NotifyCount - 1) into `out`; FALSE when there is none.
+BOOL Platform_Notification(struct Object *object, LONG index, struct PlatformNotification *out);
 
 // The list as drawn: asks the display hook for the title row (position
 // MUIV_NList_Redraw_Title) or the entry at `position`, and copies up to `max`

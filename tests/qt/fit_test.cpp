@@ -1,0 +1,132 @@
+// Windows and forms fitted to what they show: a window the user has not
+// sized widens for a new table up to its screen, a size the user gave it is
+// kept (also across runs), a narrow table leaves no gap at the right, and
+// the two input rows end their fields at the same x.
+#include "tree.h"
+
+#include "widgets.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+platform::qt::ListView *View(QWidget *widget)
+{
+    return dynamic_cast<platform::qt::ListView *>(widget);
+}
+
+int ScreenWidth(QWidget *window)
+{
+    return window->screen()->availableGeometry().width();
+}
+
+// A title for each column about `width` pixels wide in the list's title font.
+void WideTitles(QWidget *list, LONG columns, int width)
+{
+    QFontMetrics metrics(dynamic_cast<platform::qt::ListView *>(list)->horizontalHeader()->font());
+    for (LONG c = 0; c < columns; c++) {
+        std::string title = "Column " + std::to_string(c);
+        while (metrics.horizontalAdvance(QString::fromStdString(title)) < width)
+            title += " wide";
+        SetCellText(0, c, title);
+    }
+}
+
+struct WidenCase {
+    const char *name;
+    LONG columns;     // each titled a little less than a third of the screen wide
+    QSize userSize;   // the size the user gives the window first (empty: none)
+    bool acrossRuns;  // the window is closed and the tree built anew before the table comes
+    bool allShown;    // every column fits without scrolling sideways
+    bool widens;
+};
+
+void PrintTo(const WidenCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+const WidenCase WidenCases[] = {
+    {"WidensToShowEveryColumn", 3, {}, false, true, true},
+    {"StopsAtTheScreenEdge", 30, {}, false, false, true},
+    {"KeepsTheUserSize", 3, {700, 380}, false, false, false},
+    {"KeepsTheUserSizeAcrossRuns", 3, {700, 380}, true, false, false},
+    {"StillWidensAfterARunTheUserDidNotSize", 3, {}, true, true, true},
+};
+
+class QtWiden : public QtTest, public ::testing::WithParamInterface<WidenCase> {};
+
+TEST_P(QtWiden, ANewTableWidensAWindowOnlyWhenTheUserDidNotSizeIt)
+{
+    const WidenCase &c = GetParam();
+    OpenMain();
+    QWidget *window = MainWindowWidget();
+    if (!c.userSize.isEmpty()) {
+        window->resize(c.userSize);
+        Settle();
+    }
+    if (c.acrossRuns) {
+        SetAttrs(tree.mainWindow, MUIA_Window_Open, FALSE);
+        MUI_DisposeObject(tree.app);
+        tree = {};
+        BuildTree();
+        ASSERT_NE(tree.app, nullptr);
+        OpenMain();
+        window = MainWindowWidget();
+    }
+    int before = window->width();
+    WideTitles(W(tree.list), c.columns, ScreenWidth(window) / 3 - 80);
+    LoadTable(tree, 8, c.columns);
+    Settle();
+    auto *view = View(W(tree.list));
+    ASSERT_NE(view, nullptr);
+    if (c.widens)
+        EXPECT_GT(window->width(), before) << c.name;
+    else
+        EXPECT_EQ(window->size(), c.userSize) << c.name << ": the user's size is kept";
+    EXPECT_LE(window->frameGeometry().width(), ScreenWidth(window)) << c.name;
+    EXPECT_GE(window->frameGeometry().x(), window->screen()->availableGeometry().x()) << c.name;
+    EXPECT_EQ(view->horizontalScrollBar()->maximum() == 0, c.allShown) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, QtWiden, ::testing::ValuesIn(WidenCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(QtTest, NarrowTableStretchesItsLastColumnToTheEdge)
+{
+    OpenMain();
+    MainWindowWidget()->resize(700, 400);
+    LoadTable(tree, 4, 2);
+    Settle();
+    auto *view = View(W(tree.list));
+    QHeaderView *header = view->horizontalHeader();
+    EXPECT_EQ(header->sectionViewportPosition(1) + header->sectionSize(1), view->viewport()->width());
+    EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
+}
+
+// Where a widget's left and right edges are, in its window.
+std::pair<int, int> Edges(QWidget *widget)
+{
+    QPoint left = widget->mapTo(widget->window(), QPoint(0, 0));
+    return {left.x(), left.x() + widget->width()};
+}
+
+TEST_F(QtTest, InputFieldsBeginAndEndAtTheSameX)
+{
+    OpenMain();
+    EXPECT_EQ(Edges(W(tree.symbolField)), Edges(W(tree.tagField)));
+    // A longer button text in one row moves both rows' fields alike.
+    SetAttrs(tree.clearTags, MUIA_Text_Contents, "Clear every one of the Tag(s)");
+    Settle();
+    EXPECT_EQ(Edges(W(tree.symbolField)), Edges(W(tree.tagField))) << "after a button grew";
+    EXPECT_GE(W(tree.clearSymbols)->width(), W(tree.clearTags)->sizeHint().width());
+    MainWindowWidget()->resize(900, 500);
+    Settle();
+    EXPECT_EQ(Edges(W(tree.symbolField)), Edges(W(tree.tagField))) << "after the window grew";
+}
+
+} // namespace
