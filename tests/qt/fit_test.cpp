@@ -70,12 +70,7 @@ TEST_P(QtWiden, ANewTableWidensAWindowOnlyWhenTheUserDidNotSizeIt)
         Settle();
     }
     if (c.acrossRuns) {
-        SetAttrs(tree.mainWindow, MUIA_Window_Open, FALSE);
-        MUI_DisposeObject(tree.app);
-        tree = {};
-        BuildTree();
-        ASSERT_NE(tree.app, nullptr);
-        OpenMain();
+        NextRun();
         window = MainWindowWidget();
     }
     int before = window->width();

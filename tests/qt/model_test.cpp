@@ -5,12 +5,12 @@
 // under the desktop view, and the two descriptions must be the same.
 #include "tree.h"
 
-#include <app/app.h>
+#include <state/state.h>
 #include <table/table.h>
 #include <ui/ui.h>
 
 #include <platform/view.h>
-#include <platform/volumes.h>
+#include <platform/testing.h>
 
 #include "qtview.h"
 
@@ -108,7 +108,7 @@ std::vector<std::string> Describe(struct Object *app)
 // The application as the program brings it up, with every window open.
 std::vector<std::string> BuildAndDescribe()
 {
-    std::snprintf(WindowTitle, WINDOW_TITLE_SIZE, "%s", "Tickerlens - No file loaded");
+    std::snprintf(WindowTitle, WINDOW_TITLE_SIZE, "%s", NoFileTitle);
     App = CreateApplication();
     if (!App)
         return {"no application"};

@@ -219,6 +219,16 @@ void QtTest::BuildTree()
              t.cancel, nullptr);
 }
 
+void QtTest::NextRun()
+{
+    SetAttrs(tree.mainWindow, MUIA_Window_Open, FALSE);
+    MUI_DisposeObject(tree.app);
+    tree = {};
+    BuildTree();
+    ASSERT_NE(tree.app, nullptr);
+    OpenMain();
+}
+
 void QtTest::TearDown()
 {
     if (tree.app)

@@ -50,6 +50,9 @@ protected:
     LONG NextId();
     // The tree of tree.h, built anew (SetUp builds the first).
     void BuildTree();
+    // A new run: the main window closed, the tree disposed of and built anew with
+    // the same settings folders, the main window open again.
+    void NextRun();
     // Lets Qt draw and deliver what is queued, then brings the lists up to date.
     void Settle();
     QWidget *W(struct Object *object);

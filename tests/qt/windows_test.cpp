@@ -35,13 +35,7 @@ TEST_F(QtTest, WindowComesBackWhereItWasLeft)
     QWidget *window = MainWindowWidget();
     window->setGeometry(120, 90, 700, 480);
     QRect left = window->geometry();
-    SetAttrs(tree.mainWindow, MUIA_Window_Open, FALSE);
-    // A new run: a new tree, the same settings folders.
-    MUI_DisposeObject(tree.app);
-    tree = {};
-    BuildTree();
-    ASSERT_NE(tree.app, nullptr);
-    OpenMain();
+    NextRun();
     EXPECT_EQ(MainWindowWidget()->geometry().size(), left.size());
     EXPECT_EQ(MainWindowWidget()->geometry().topLeft(), left.topLeft());
 }
