@@ -53,7 +53,7 @@ CellText KeptCell(CONST_STRPTR text)
     return cell;
 }
 
-CellMeasure::CellMeasure(const QFontMetrics &metrics) : metrics(metrics), exact(metrics)
+CellMeasure::CellMeasure(const QFontMetrics &fontMetrics) : metrics(fontMetrics), exact(fontMetrics)
 {
     std::fill(std::begin(advances), std::end(advances), -1.0);
 }

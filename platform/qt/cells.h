@@ -28,7 +28,7 @@ CellText KeptCell(CONST_STRPTR text);
 // measures hundreds of thousands of cells.
 class CellMeasure {
 public:
-    explicit CellMeasure(const QFontMetrics &metrics);
+    explicit CellMeasure(const QFontMetrics &fontMetrics);
     int Width(const QString &text);
 
 private:
