@@ -18,8 +18,8 @@ class Server;
 }
 
 struct ChartReply {
-    ChartReply(int status, std::string body, int delayMilliseconds = 0, std::string location = "")
-        : status(status), body(std::move(body)), delayMilliseconds(delayMilliseconds), location(std::move(location))
+    ChartReply(int code, std::string text, int delay = 0, std::string redirect = "")
+        : status(code), body(std::move(text)), delayMilliseconds(delay), location(std::move(redirect))
     {
     }
     int status;

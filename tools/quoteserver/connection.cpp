@@ -64,7 +64,7 @@ void Address(int fd, bool peer, std::string &ip, int &port)
 // A socket stream whose reads all end at one deadline.
 class DeadlineStream : public httplib::Stream {
 public:
-    DeadlineStream(int fd, Clock::time_point deadline) : fd(fd), deadline(deadline) {}
+    DeadlineStream(int socket, Clock::time_point until) : fd(socket), deadline(until) {}
 
     bool is_readable() const override { return at < filled || WaitFor(fd, POLLIN, MillisecondsUntil(deadline)); }
     bool is_writable() const override { return WaitFor(fd, POLLOUT, WriteSeconds * 1000); }
@@ -116,7 +116,7 @@ private:
 // counted itself out may still be leaving when the queue is deleted.
 class ConnectionQueue : public httplib::TaskQueue {
 public:
-    explicit ConnectionQueue(int maxThreads) : maxThreads(maxThreads) {}
+    explicit ConnectionQueue(int threads) : maxThreads(threads) {}
 
     void enqueue(std::function<void()> fn) override
     {
@@ -228,7 +228,7 @@ bool PortInUse(const std::string &address, int port)
 
 } // namespace
 
-GuardedServer::GuardedServer(int maxConnections) : maxConnections(maxConnections)
+GuardedServer::GuardedServer(int limit) : maxConnections(limit)
 {
     // Refused ones take a thread each for a moment, so allow some over the limit.
     int maxThreads = 2 * maxConnections + 16;
