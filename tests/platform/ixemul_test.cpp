@@ -203,10 +203,10 @@ TEST_F(IxemulTest, OnlyRegularFilesOpenAndNothingWaits)
         for (const char *mode : modes) {
             auto opening = std::async(std::launch::async, [mode] {
                 FILE *opened = ixemul_fopen("RAM:stockquote.csv", mode);
-                int saved = errno;
+                int openError = errno;
                 if (opened != nullptr)
                     fclose(opened);
-                return std::make_pair(opened != nullptr, saved);
+                return std::make_pair(opened != nullptr, openError);
             });
             if (opening.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
                 ADD_FAILURE() << c.name << " mode " << mode << ": the open hung";

@@ -61,7 +61,7 @@ TEST_P(KeptCells, KeepABoundedPrefixCutAtACharacter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, KeptCells, ::testing::ValuesIn(KeepCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(KeptCell, ReadsNoFurtherThanOneBytePastTheKeptLength)
 {
@@ -119,7 +119,7 @@ TEST_P(FittedCells, FitTheColumnAndEndInAnEllipsisWhenCut)
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, FittedCells, ::testing::ValuesIn(FitCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(CellTip, ShowsPlainTextAndMarksACutCell)
 {
@@ -200,6 +200,6 @@ TEST_P(QtCellTips, ShowTheTextOfACellThatDoesNotFit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, QtCellTips, ::testing::ValuesIn(TipCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
 } // namespace

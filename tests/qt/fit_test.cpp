@@ -89,7 +89,7 @@ TEST_P(QtWiden, ANewTableWidensAWindowOnlyWhenTheUserDidNotSizeIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, QtWiden, ::testing::ValuesIn(WidenCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(QtTest, NarrowTableStretchesItsLastColumnToTheEdge)
 {

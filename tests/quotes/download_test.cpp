@@ -436,7 +436,7 @@ TEST_P(QuotePlace, FailsAtOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Planted, QuotePlace, ::testing::ValuesIn(PlaceCases),
-                         [](const ::testing::TestParamInfo<PlaceCase> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<PlaceCase> &caseInfo) { return caseInfo.param.name; });
 
 // fetch_probe started with its standard error piped back.
 struct Probe {
