@@ -23,7 +23,8 @@ need_packages() {
 
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libcurl4-openssl-dev qt6-base-dev libcpp-httplib-dev libxcb1-dev librsvg2-bin)
 TEST_PACKAGES=(libgtest-dev zlib1g-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils clang libclang-rt-14-dev)
-# The quote service's live source parses JSON.
+# The quote service's live source parses JSON; its tests make a certificate.
 BUILD_PACKAGES+=(nlohmann-json3-dev)
+TEST_PACKAGES+=(openssl)
 # The .deb (scripts/package) and the checkers of the installed files.
 PACKAGE_PACKAGES=(dpkg-dev file lintian desktop-file-utils appstream man-db groff mandoc systemd)

@@ -6,10 +6,10 @@
 
 #include <chart_answers.h>
 #include <chart_upstream.h>
+#include <loopback_ports.h>
 #include <quoteserver_process.h>
 
 #include <mui/NList_mcc.h>
-#include <sys/socket.h>
 
 #include "app/app.h"
 
@@ -78,16 +78,8 @@ TEST_F(LiveQuotes, GetQuoteShowsTheLiveSourcesValues)
 
 TEST_F(LiveQuotes, AnUnreachableSourceShowsNoTable)
 {
-    // Bound but not listening: every connection is refused at once.
-    int refusing = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(bind(refusing, (sockaddr *)&address, sizeof address), 0);
-    ASSERT_EQ(getsockname(refusing, (sockaddr *)&address, &length), 0);
-    QuoteServerProcess bridge(
-        {"--source", "chart", "--upstream", "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port))});
+    RefusingPort refusing;
+    QuoteServerProcess bridge({"--source", "chart", "--upstream", "http://" + refusing.HostAndPort()});
     ASSERT_GT(bridge.port, 0) << bridge.Errors();
     setenv("TICKERLENS_QUOTE_HOST", bridge.HostAndPort().c_str(), 1);
 
@@ -103,8 +95,8 @@ TEST_F(LiveQuotes, AnUnreachableSourceShowsNoTable)
             ChooseMenu("Quit");
         },
     });
-    close(refusing);
     EXPECT_EQ(run.stepsRun, 2u);
+    EXPECT_EQ(run.output, "Error connecting...\n");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // Start at QuoteTest; the servers below it are used by its tests.
 #pragma once
 
+#include "loopback_ports.h"
 #include "quoteserver_process.h"
 
 #include <exec/types.h>
@@ -147,14 +148,3 @@ private:
     platform::View *next;
 };
 
-// A port on 127.0.0.1 that is bound but never listens: connections are refused.
-class RefusingPort {
-public:
-    RefusingPort();
-    ~RefusingPort();
-    std::string HostAndPort() const { return "127.0.0.1:" + std::to_string(port); }
-    int port = 0;
-
-private:
-    int socket = -1;
-};

@@ -1,9 +1,10 @@
 // quoteserver --source chart against a stand-in chart endpoint: rows in
 // request order whatever order the answers come in, a row and one log line
-// for each kind of failure, parallel transfers capped at eight, the cache
-// and shared transfers, 502 when the endpoint cannot be reached, symbols
-// that cannot leave the chart's path, the headers sent, the settings from
-// the environment, and option values that are refused.
+// for each kind of failure, parallel transfers capped at eight, the wait of
+// one answer, certificates checked, the cache and shared transfers, 502 when
+// the endpoint cannot be reached, symbols that cannot leave the chart's path,
+// the headers sent, the settings from the environment, and option values
+// that are refused.
 #include "chart_answers.h"
 #include "chart_upstream.h"
 #include "harness.h"
@@ -11,7 +12,10 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <cstdlib>
 #include <future>
 #include <sstream>
@@ -141,6 +145,63 @@ TEST_F(LiveBridge, TwentySlowSymbolsCostAFewRoundTripsWithEightAtOnce)
     // One after the other they would take 4 s; eight at a time, three rounds of 0.2 s.
     EXPECT_LT(seconds, 1.0);
     printf("20 symbols at 200 ms each: %.3f s, at most %d at once\n", seconds, upstream.MostAtOnce());
+}
+
+// Symbols beyond the eight at a time wait their turn, but the answer comes
+// within four upstream limits: what is not there by then is N/A.
+TEST_F(LiveBridge, AnAnswerWaitsAtMostFourUpstreamLimits)
+{
+    std::string symbols;
+    for (int i = 1; i <= 40; i++) {
+        std::string symbol = "W" + std::to_string(i);
+        upstream.Set(symbol, {200, chart_answers::Equity, 1500});
+        symbols += (i > 1 ? "+" : "") + symbol;
+    }
+    auto bridge = Bridge({"--upstream-timeout", "1", "--no-title"});
+    auto started = std::chrono::steady_clock::now();
+    HttpAnswer answer = HttpGet(bridge->port, "/d/quotes.csv?s=" + symbols + "&f=sl1", 20);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(std::count(answer.body.begin(), answer.body.end(), '\n'), 40);
+    EXPECT_EQ(answer.body.rfind("\"W40\",N/A\n"), answer.body.size() - strlen("\"W40\",N/A\n"));
+    // Five rounds of one-second time-outs would take 5 s.
+    EXPECT_LT(seconds, 4.8);
+    EXPECT_GT(seconds, 3.9);
+}
+
+// Certificates are checked: a server with one of its own making is not
+// asked, and counts as not reached.
+TEST_F(LiveBridge, AnUpstreamWithAnUntrustedCertificateIsNotAsked)
+{
+    char pattern[] = "/tmp/quoteserver-tls-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string folder = pattern, cert = folder + "/cert.pem", key = folder + "/key.pem";
+    std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+                       "-addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert + " 2>/dev/null";
+    ASSERT_EQ(system(make.c_str()), 0);
+    httplib::SSLServer tls(cert.c_str(), key.c_str());
+    std::atomic<int> asked{0};
+    tls.Get(".*", [&asked](const httplib::Request &, httplib::Response &response) {
+        asked++;
+        response.set_content(chart_answers::Equity, "application/json");
+    });
+    int port = tls.bind_to_any_port("127.0.0.1");
+    std::thread serving([&tls] { tls.listen_after_bind(); });
+    for (int ticks = 0; ticks < 500 && !tls.is_running(); ticks++)
+        usleep(10000);
+
+    QuoteServerProcess bridge({"--source", "chart", "--upstream", "https://127.0.0.1:" + std::to_string(port)});
+    ASSERT_GT(bridge.port, 0);
+    HttpAnswer answer = HttpGet(bridge.port, "/d/quotes.csv?s=csco&f=sl1");
+    EXPECT_EQ(answer.status, 502);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(bridge.Stop(), 0);
+    EXPECT_NE(bridge.Errors().find("quoteserver: CSCO: upstream unreachable: SSL certificate problem"),
+              std::string::npos)
+        << bridge.Errors();
+    tls.stop();
+    serving.join();
+    std::filesystem::remove_all(folder);
 }
 
 struct CacheCase {

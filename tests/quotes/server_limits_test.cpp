@@ -180,15 +180,8 @@ TEST(ServerLimits, APortAnotherListenerHoldsIsRefused)
     QuoteServerProcess first;
     ASSERT_GT(first.port, 0);
     int ownPort = 0;
-    int own = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(bind(own, (sockaddr *)&address, sizeof address), 0);
-    ASSERT_EQ(listen(own, 4), 0);
-    ASSERT_EQ(getsockname(own, (sockaddr *)&address, &length), 0);
-    ownPort = ntohs(address.sin_port);
+    int own = LoopbackSocket(ownPort, true);
+    ASSERT_GE(own, 0);
 
     for (int port : {first.port, ownPort}) {
         QuoteServerProcess second({"--port", std::to_string(port)});

@@ -9,7 +9,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -323,18 +322,11 @@ const FieldEntry FieldTable[] = {
     {"l", [](const Row &r) { return r.LastWithTime(); }},
 };
 
-std::string Upper(std::string text)
-{
-    for (char &c : text)
-        c = (char)toupper((unsigned char)c);
-    return text;
-}
-
 } // namespace
 
 std::string ChartRow(const std::string &symbol, const ChartQuote &quote, const std::vector<std::string> &codes)
 {
-    Row row{Upper(symbol), quote};
+    Row row{UpperCase(symbol), quote};
     std::string line;
     for (size_t i = 0; i < codes.size(); i++) {
         line += i ? "," : "";

@@ -19,6 +19,9 @@
 
 namespace {
 
+// A request waits for its transfers up to this many upstream time-outs.
+const int AnswerTimeouts = 4;
+
 // Each connection holds a descriptor; a shell's usual limit of 1024 would
 // turn clients away below the connection limit.
 void RaiseDescriptorLimit(int wanted)
@@ -59,7 +62,9 @@ int main(int argc, char **argv)
         return 1;
     bool live = options.source == quoteserver::Source::Chart;
     if (live) {
-        quoteserver::SetCacheSeconds(options.cacheSeconds);
+        // Many symbols take turns at the transfers; the answer must come
+        // while the program still waits (two minutes by default).
+        quoteserver::SetCacheLimits(options.cacheSeconds, AnswerTimeouts * options.upstreamTimeout);
         if (!quoteserver::StartUpstream({options.upstream, options.userAgent, options.upstreamTimeout}))
             return 1;
     }

@@ -5,9 +5,9 @@
 // (no connection) is not kept, so the next request tries again.
 #include "quote_cache.h"
 
+#include "quotes_model.h"
 #include "upstream.h"
 
-#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -32,6 +32,7 @@ std::mutex Lock;
 std::condition_variable Finished;
 std::map<std::string, std::shared_ptr<Pending>> Entries;
 int CacheSeconds = 15;
+int WaitSeconds = 40;
 
 bool Fresh(const Pending &pending, Clock::time_point now)
 {
@@ -46,19 +47,13 @@ void Sweep(Clock::time_point now)
         it = it->second->done ? Entries.erase(it) : std::next(it);
 }
 
-std::string Upper(std::string text)
-{
-    for (char &c : text)
-        c = (char)toupper((unsigned char)c);
-    return text;
-}
-
 } // namespace
 
-void SetCacheSeconds(int seconds)
+void SetCacheLimits(int keepSeconds, int waitSeconds)
 {
     std::lock_guard<std::mutex> guard(Lock);
-    CacheSeconds = seconds;
+    CacheSeconds = keepSeconds;
+    WaitSeconds = waitSeconds;
 }
 
 std::vector<ChartQuote> LiveQuotes(const std::vector<std::string> &symbols)
@@ -69,7 +64,7 @@ std::vector<ChartQuote> LiveQuotes(const std::vector<std::string> &symbols)
         std::lock_guard<std::mutex> guard(Lock);
         Clock::time_point now = Clock::now();
         for (const std::string &symbol : symbols) {
-            std::string key = Upper(symbol);
+            std::string key = UpperCase(symbol);
             auto found = Entries.find(key);
             if (found == Entries.end() || !Fresh(*found->second, now)) {
                 if (Entries.size() >= MaxEntries)
@@ -95,9 +90,14 @@ std::vector<ChartQuote> LiveQuotes(const std::vector<std::string> &symbols)
 
     std::vector<ChartQuote> quotes;
     std::unique_lock<std::mutex> guard(Lock);
+    Clock::time_point deadline = Clock::now() + std::chrono::seconds(WaitSeconds);
     for (const std::shared_ptr<Pending> &pending : wanted) {
-        Finished.wait(guard, [&pending] { return pending->done; });
-        quotes.push_back(pending->quote);
+        if (Finished.wait_until(guard, deadline, [&pending] { return pending->done; })) {
+            quotes.push_back(pending->quote);
+        } else {
+            quotes.emplace_back();
+            quotes.back().failure = "upstream too slow for this answer";
+        }
     }
     return quotes;
 }

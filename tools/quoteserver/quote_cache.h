@@ -11,10 +11,12 @@
 
 namespace quoteserver {
 
-// 0 seconds: nothing is kept, but transfers under way are still shared.
-void SetCacheSeconds(int seconds);
+// How long a fetched quote is kept (0: not at all, but transfers under way
+// are still shared), and how long a request waits for its transfers.
+void SetCacheLimits(int keepSeconds, int waitSeconds);
 
-// One quote per symbol, in the same order; waits for the transfers it needs.
+// One quote per symbol, in the same order; waits for the transfers it needs,
+// and a quote not there when the wait is up fails (its transfer goes on).
 std::vector<ChartQuote> LiveQuotes(const std::vector<std::string> &symbols);
 
 } // namespace quoteserver

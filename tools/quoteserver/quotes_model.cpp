@@ -118,17 +118,11 @@ const Market Markets[] = {
     {".CO", "Copenhagen", "DKK"}, {".KS", "KSE", "KRW"},     {"=X", "CCY", "USD"},
 };
 
-std::string Upper(std::string text)
-{
-    for (char &c : text)
-        c = (char)toupper((unsigned char)c);
-    return text;
-}
 
 bool EndsWith(const std::string &text, const char *end)
 {
     std::string tail(end);
-    return text.size() > tail.size() && Upper(text.substr(text.size() - tail.size())) == Upper(tail);
+    return text.size() > tail.size() && UpperCase(text.substr(text.size() - tail.size())) == UpperCase(tail);
 }
 
 // A made-up company name from the symbol's stem, without commas or quotes.
@@ -148,14 +142,14 @@ std::string CompanyName(const std::string &symbol, uint64_t seed)
     if (symbol[0] == '^')
         return stem + " Index";
     if (EndsWith(symbol, "=X"))
-        return Upper(stem) + " Exchange Rate";
+        return UpperCase(stem) + " Exchange Rate";
     return stem + " " + forms[seed % (sizeof forms / sizeof forms[0])];
 }
 
 Quote Simulate(const std::string &symbol, long day)
 {
     Quote q{};
-    q.symbol = Upper(symbol);
+    q.symbol = UpperCase(symbol);
     uint64_t seed = HashText(q.symbol);
     long trading = TradingDay(day);
     Draws stable{seed};
@@ -424,6 +418,13 @@ std::string QuotedText(const std::string &text)
             quoted += (unsigned char)c < 0x20 || c == 0x7f ? '?' : c;
     }
     return quoted + "\"";
+}
+
+std::string UpperCase(std::string text)
+{
+    for (char &c : text)
+        c = (char)toupper((unsigned char)c);
+    return text;
 }
 
 bool IsTagCode(const std::string &code)

@@ -27,6 +27,8 @@ bool IsTagCode(const std::string &code);
 // The title row: each code's name, an unknown but well-formed code itself,
 // N/A for anything else, so no byte of the request is echoed unchecked.
 std::string TitleRow(const std::vector<std::string> &codes);
+// Symbols as the sources spell them.
+std::string UpperCase(std::string text);
 // A text field: quoted, a quote inside doubled, control bytes as "?".
 std::string QuotedText(const std::string &text);
 
