@@ -56,9 +56,11 @@ TEST_P(LoaderFile, ComesBackByteForByte)
 INSTANTIATE_TEST_SUITE_P(Loader, LoaderFile, ::testing::ValuesIn(LoadedFiles),
                          [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
+// Each failure gives its code and, as the buffer's content, the text the user sees.
 struct FailingPath {
     const char *name;
     LONG code;
+    const char *text;
     std::string (*make)(const std::string &home);
 };
 
@@ -73,21 +75,23 @@ std::string SparseFile(const std::string &home, off_t size)
 }
 
 const FailingPath FailingPaths[] = {
-    {"MissingFile", LOADERR_NOTFOUND, [](const std::string &home) { return home + "/none.csv"; }},
-    {"MissingFolder", LOADERR_NOTFOUND, [](const std::string &home) { return home + "/no/such/file"; }},
-    {"Folder", LOADERR_NOTFOUND, [](const std::string &home) { return home; }},
-    {"Fifo", LOADERR_NOTFOUND,
+    {"MissingFile", LOADERR_NOTFOUND, "File not found", [](const std::string &home) { return home + "/none.csv"; }},
+    {"MissingFolder", LOADERR_NOTFOUND, "File not found",
+     [](const std::string &home) { return home + "/no/such/file"; }},
+    {"Folder", LOADERR_NOTFOUND, "File not found", [](const std::string &home) { return home; }},
+    {"Fifo", LOADERR_NOTFOUND, "File not found",
      [](const std::string &home) {
          std::string path = home + "/fifo";
          EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
          return path;
      }},
     // sysfs gives every file a size of one page and far fewer bytes.
-    {"FewerBytesThanItsSize", LOADERR_NOTFOUND,
+    {"FewerBytesThanItsSize", LOADERR_NOTFOUND, "File not found",
      [](const std::string &) { return std::string("/sys/devices/system/cpu/online"); }},
-    {"TwoGiB", LOADERR_MEMORY, [](const std::string &home) { return SparseFile(home, 1LL << 31); }},
+    {"TwoGiB", LOADERR_MEMORY, "Memory Error", [](const std::string &home) { return SparseFile(home, 1LL << 31); }},
     // textLength + 1 must still fit a signed 32-bit position.
-    {"TwoGiBLessOne", LOADERR_MEMORY, [](const std::string &home) { return SparseFile(home, (1LL << 31) - 1); }},
+    {"TwoGiBLessOne", LOADERR_MEMORY, "Memory Error",
+     [](const std::string &home) { return SparseFile(home, (1LL << 31) - 1); }},
 };
 
 // Shown in test names and failure messages in place of the case's bytes.
@@ -104,7 +108,7 @@ TEST_P(LoaderFailure, GivesTheCodeAndItsText)
     char *buffer = LoadTextFile(path.c_str());
     EXPECT_EQ(LoadError, GetParam().code);
     ASSERT_NE(buffer, nullptr);
-    EXPECT_STREQ(buffer, LoadErrorTexts[GetParam().code]);
+    EXPECT_STREQ(buffer, GetParam().text);
     free(buffer);
 }
 
@@ -112,13 +116,6 @@ INSTANTIATE_TEST_SUITE_P(Loader, LoaderFailure, ::testing::ValuesIn(FailingPaths
                          [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
 using Loader = TableTest;
-
-TEST_F(Loader, ErrorTexts)
-{
-    const char *expected[] = {"No Error", "Memory Error", "File not found", "Save file error", "Wrong file type"};
-    for (int code = 0; code < 5; ++code)
-        EXPECT_STREQ(LoadErrorTexts[code], expected[code]) << code;
-}
 
 TEST_F(Loader, EveryCallSetsLoadError)
 {

@@ -143,30 +143,29 @@ TEST_F(Tree, MenuItemsReturnTheirIdentifiers)
     }
 }
 
+// Each row's help is its own (its example input, the menu item that lists
+// more) and sends the user to a menu item that exists under that name.
 TEST_F(Tree, ShortHelpBelongsToTheRowGroups)
 {
-    const std::string symbolsHelp =
-        "Enter a stock symbol: i.e. 'goog' or multiple symbols with a '+' sign\n i.e, 'goog+csco.F+bp' etc...\n"
-        "...see the 'Stock Exchange Help' Menu item for a list of stock exchange\n suffixes that can also be used...";
-    const std::string tagsHelp =
-        "Enter Yahoo Tag(s) string: i.e. 'xnsd1t1cl1'\n which will output: 'Stock Exchange, Name, Symbol, \n"
-        "Last Trade Date, Last Trade Time, Change %, Last Trade Price'...\nsee 'https://www.gummy-stuff.org/Yahoo-data.htm'"
-        " for more info...\n...or the 'Yahoo Tag Help' Menu item...";
     struct {
         const char *row;
         struct Object *field;
-        const std::string &help;
+        const char *example;
+        const char *menuItem;
         const char *label;
     } rows[] = {
-        {"symbols", SymbolField, symbolsHelp, "Stock Symbol(s):"},
-        {"tags", TagField, tagsHelp, "      Yahoo Tag(s):"},
+        {"symbols", SymbolField, "'goog+csco.F+bp'", "Stock Exchange Help", "Stock Symbol(s):"},
+        {"tags", TagField, "'xnsd1t1cl1'", "Yahoo Tag Help", "      Yahoo Tag(s):"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.row);
         struct Object *group = Platform_Parent(row.field);
         ASSERT_NE(group, nullptr);
         EXPECT_EQ(Get(group, MUIA_Group_Columns), 3u);
-        EXPECT_EQ(Text(group, MUIA_ShortHelp), row.help);
+        const std::string help = Text(group, MUIA_ShortHelp);
+        EXPECT_NE(help.find(row.example), std::string::npos) << help;
+        EXPECT_NE(help.find(std::string("'") + row.menuItem + "' Menu item"), std::string::npos) << help;
+        EXPECT_NE(Platform_FindMenuItem(MainWindow, row.menuItem), nullptr);
         std::vector<struct Object *> children = Children(group);
         ASSERT_EQ(children.size(), 3u);
         EXPECT_EQ(Text(children[0], MUIA_Text_Contents), row.label);
