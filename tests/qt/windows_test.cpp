@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QFontComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -173,7 +174,10 @@ TEST_F(QtTest, WaitSleepsUntilInputArrives)
     EXPECT_EQ(NextId(), ID_GET);
 }
 
-TEST_F(QtTest, MainWindowPicture)
+// The picture of the main window shows the model: the active entry, and it
+// alone, is drawn highlighted; every cell of a row drew its text; the fields
+// show their contents. It is kept in test-output/ with one of the settings window.
+TEST_F(QtTest, MainWindowPictureShowsTheModel)
 {
     OpenMain();
     QWidget *window = MainWindowWidget();
@@ -190,9 +194,34 @@ TEST_F(QtTest, MainWindowPicture)
     ASSERT_FALSE(picture.isNull());
     std::string path = TestOutputDir() + "/qt-main-window.png";
     EXPECT_TRUE(picture.save(QString::fromStdString(path))) << path;
-    // Not blank: the list's cells and the buttons drew something.
-    EXPECT_GT(picture.width(), 300);
-    EXPECT_NE(picture.pixel(5, 5), picture.pixel(picture.width() / 2, picture.height() / 2));
+
+    auto *list = dynamic_cast<platform::qt::ListView *>(W(tree.list));
+    ASSERT_NE(list, nullptr);
+    const QPoint origin = list->viewport()->mapTo(window, QPoint(0, 0));
+    auto cellRect = [&](int row, int column) {
+        return list->visualRect(list->model()->index(row, column)).translated(origin);
+    };
+    // A row's background just inside its first cell; rows 0 and 4 share row 2's
+    // parity, so alternating row colours cannot tell them apart.
+    auto background = [&](int row) {
+        QRect cell = cellRect(row, 0);
+        return picture.pixel(cell.left() + 1, cell.top() + 1);
+    };
+    EXPECT_NE(background(2), background(0)) << "the active entry is not highlighted";
+    EXPECT_NE(background(2), background(4)) << "the active entry is not highlighted";
+    EXPECT_EQ(background(0), background(4)) << "an entry besides the active one is highlighted";
+    for (int column = 0; column < 6; ++column) {
+        QRect cell = cellRect(1, column);
+        ASSERT_TRUE(picture.rect().contains(cell.center())) << "column " << column << " is off the picture";
+        const QRgb paper = picture.pixel(cell.left() + 1, cell.top() + 1);
+        bool ink = false;
+        for (int x = cell.left(); x <= cell.right() && !ink; ++x)
+            for (int y = cell.top(); y <= cell.bottom() && !ink; ++y)
+                ink = picture.pixel(x, y) != paper;
+        EXPECT_TRUE(ink) << "column " << column << " drew no text";
+    }
+    EXPECT_EQ(dynamic_cast<QLineEdit *>(W(tree.symbolField))->text(), QStringLiteral("goog+csco.F+bp"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tickerlens - ram:stockquote.csv"));
 
     SetAttrs(tree.settingsWindow, MUIA_Window_Open, TRUE);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(W(tree.settingsWindow)));
