@@ -104,12 +104,14 @@ TEST(ChartRow, TextsAreQuotedAndCannotBreakTheRow)
     EXPECT_EQ(quote.name->size() % 2, 0u) << "no half character at the end";
 }
 
-TEST(ChartRow, AnUnchangedPriceHasNoMinusSign)
+TEST(ChartRow, ChangesHaveTheirSignAndSensiblePercentages)
 {
     EXPECT_EQ(Row("X", MetaOnly(R"("regularMarketPrice":10.1,"previousClose":10.1000001)"), "c1p2c"),
               "+0.00,\"+0.00%\",\"+0.00 - +0.00%\"\n");
     EXPECT_EQ(Row("X", MetaOnly(R"("regularMarketPrice":10.1,"previousClose":0)"), "c1p2c"), "+10.10,N/A,N/A\n")
         << "no percentage of a zero close";
+    EXPECT_EQ(Row("X", MetaOnly(R"("regularMarketPrice":10.1,"previousClose":1e-300)"), "c1p2c"), "+10.10,N/A,N/A\n")
+        << "nor one beyond any sense";
 }
 
 std::string Nested(int depth)

@@ -219,6 +219,14 @@ std::string Price(double x, int decimals) { return Formatted("%.*f", decimals, R
 std::string Signed(double x, int decimals) { return Formatted("%+.*f", decimals, Rounded(x, decimals)); }
 std::string Percent(double part, double whole) { return Formatted("%+.*f%%", 2, Rounded(100.0 * part / whole, 2)); }
 
+// A percentage of a close near zero can be any size: beyond this it is unknown.
+const double MaxPercent = 1e9;
+
+bool HasPercent(double part, const std::optional<double> &whole)
+{
+    return whole && *whole != 0 && std::fabs(100.0 * part / *whole) < MaxPercent;
+}
+
 struct Row {
     std::string symbol;
     const ChartQuote &q;
@@ -238,11 +246,11 @@ struct Row {
     }
     std::string PercentFrom(const std::optional<double> &from) const
     {
-        return from && *from != 0 ? QuotedText(Percent(*q.price - *from, *from)) : NotAvailable;
+        return HasPercent(*q.price - from.value_or(0), from) ? QuotedText(Percent(*q.price - *from, *from)) : NotAvailable;
     }
     std::string Change() const
     {
-        if (!q.previousClose || *q.previousClose == 0)
+        if (!HasPercent(*q.price - q.previousClose.value_or(0), q.previousClose))
             return NotAvailable;
         return QuotedText(ChangeFrom(q.previousClose) + " - " + Percent(*q.price - *q.previousClose, *q.previousClose));
     }
