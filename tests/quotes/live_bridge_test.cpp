@@ -334,6 +334,7 @@ TEST_F(LiveBridge, RefusesUpstreamsAndValuesItCannotUseSafely)
         {"--upstream", "http://"},
         {"--upstream", "http://127.0.0.1/base?x=1"},
         {"--upstream", "http://127.0.0.1/base#x"},
+        {"--upstream", "http://user:secret@127.0.0.1/"},
         {"--user-agent", "a\r\nX-Injected: 1"},
         {"--user-agent", ""},
         {"--source", "live"},

@@ -32,21 +32,24 @@ bool WholeNumber(const char *text, long low, long high, int &value)
 }
 
 // Only http and https, with a host, and nothing after the path: the symbol's
-// part is appended to it.
+// part is appended to it. The endpoint takes no key, and a password in the
+// URL would be printed with it, so none is taken.
 bool SetUpstream(Options &options, const char *text)
 {
     CURLU *url = curl_url();
     if (url == nullptr)
         return false;
     bool good = curl_url_set(url, CURLUPART_URL, text, 0) == CURLUE_OK;
-    char *scheme = nullptr, *host = nullptr, *query = nullptr, *fragment = nullptr;
+    char *scheme = nullptr, *host = nullptr, *user = nullptr, *query = nullptr, *fragment = nullptr;
     good = good && curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
            (strcasecmp(scheme, "http") == 0 || strcasecmp(scheme, "https") == 0) &&
            curl_url_get(url, CURLUPART_HOST, &host, 0) == CURLUE_OK && host[0] != '\0' &&
+           curl_url_get(url, CURLUPART_USER, &user, 0) == CURLUE_NO_USER &&
            curl_url_get(url, CURLUPART_QUERY, &query, 0) == CURLUE_NO_QUERY &&
            curl_url_get(url, CURLUPART_FRAGMENT, &fragment, 0) == CURLUE_NO_FRAGMENT;
     curl_free(scheme);
     curl_free(host);
+    curl_free(user);
     curl_free(query);
     curl_free(fragment);
     curl_url_cleanup(url);
