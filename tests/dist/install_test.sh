@@ -87,6 +87,24 @@ if command -v systemd-analyze >/dev/null; then
     MANPATH=$prefix/share/man: check "user unit" systemd-analyze verify "$unit"
 fi
 
+# The unit's own command starts the service (on a free port here, and asked
+# nothing, so the live source is never reached); SIGTERM stops it cleanly.
+command=$(sed -n 's/^ExecStart=//p' "$unit")
+if [ -n "$command" ]; then
+    read -r -a words <<<"$command"
+    "${words[@]}" --port 0 >"$work/service.out" 2>&1 &
+    service=$!
+    for _ in $(seq 100); do
+        grep -q 'listening on http://127\.0\.0\.1:' "$work/service.out" && break
+        kill -0 "$service" 2>/dev/null || break
+        sleep 0.1
+    done
+    grep -q 'listening on http://127\.0\.0\.1:' "$work/service.out" ||
+        fail "user unit: its command does not start the service: $(head -2 "$work/service.out")"
+    kill -TERM "$service" 2>/dev/null
+    wait "$service" || fail "user unit: the service did not end cleanly on SIGTERM"
+fi
+
 # ---- the programs
 export XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config HOME=$work/home
 mkdir -p "$XDG_RUNTIME_DIR" "$HOME" && chmod 700 "$XDG_RUNTIME_DIR"
