@@ -284,6 +284,14 @@ TEST_F(LiveBridge, HostileSymbolsStayInsideTheChartPath)
         wanted.push_back(ChartTargetOf(hostile.segment));
     std::sort(wanted.begin(), wanted.end());
     EXPECT_EQ(targets, wanted);
+
+    // The log keeps one line per symbol, whatever bytes the symbol holds.
+    EXPECT_EQ(bridge->Stop(), 0);
+    std::vector<std::string> logged = SortedLines(bridge->Errors());
+    EXPECT_EQ(logged.size(), std::size(hostiles)) << bridge->Errors();
+    for (const std::string &line : logged)
+        EXPECT_EQ(line.rfind("quoteserver: ", 0), 0u) << line;
+    EXPECT_NE(std::find(logged.begin(), logged.end(), "quoteserver: X?Y: upstream answered 404"), logged.end());
 }
 
 struct HeaderCase {

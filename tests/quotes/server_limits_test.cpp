@@ -107,7 +107,7 @@ TEST(ServerLimits, ConnectionsPastTheMaximumAreTurnedAwayAtOnce)
         std::vector<std::unique_ptr<Client>> idle;
         for (int i = 0; i < 4; i++)
             idle.push_back(std::make_unique<Client>(server.port));
-        usleep(200000); // until the server has taken all four
+        usleep(500000); // until the server has taken all four
         Clock::time_point started = Clock::now();
         HttpAnswer answer = HttpGet(server.port, "/d/quotes.csv?s=goog&f=s");
         EXPECT_EQ(answer.status, 503);
