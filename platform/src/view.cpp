@@ -3,8 +3,9 @@
 // while input is queued, asks the test's idle handler otherwise, and aborts
 // with one line on stderr when still nothing waits, so a test that forgot to
 // feed input fails instead of hanging. Without any idle handler (a program run
-// headless) the application is asked to quit instead. BringUpView runs the
-// registered factory and, when it gives no view, keeps the hint a person needs.
+// headless) the application is asked to quit instead. BringUpView picks the
+// view from the registered factories and the environment and, when it finds
+// none, keeps the hint a person needs.
 #include "layer.h"
 #include "recording_view.h"
 
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace platform {
@@ -77,20 +79,34 @@ public:
 
 HeadlessView Headless;
 View *Current = &Headless;
-ViewFactory Factory = nullptr;
+ViewFactory Factories[2] = {nullptr, nullptr}; // by ViewPlace, the order they are tried in
+
+// Asks one factory; a factory still leaving the headless view in place gave none.
+bool TryFactory(ViewFactory factory)
+{
+    View *view = factory ? factory() : nullptr;
+    if (!view)
+        return false;
+    SetView(view);
+    return true;
+}
 
 } // namespace
 
 void SetView(View *view) { Current = view ? view : &Headless; }
 View *CurrentView() { return Current; }
-void SetViewFactory(ViewFactory factory) { Factory = factory; }
+void SetViewFactory(ViewFactory factory, ViewPlace place) { Factories[static_cast<int>(place)] = factory; }
 
 namespace {
 std::string NoViewHint;
 
 // Says which display setting the failed factory found missing or silent.
-std::string ComposeNoViewHint()
+std::string ComposeNoViewHint(const char *wanted)
 {
+    if (wanted && wanted[0] && std::strcmp(wanted, "desktop") != 0 && std::strcmp(wanted, "terminal") != 0)
+        return std::string("TICKERLENS_VIEW=") + wanted + " names no view: desktop, terminal or headless.";
+    if (wanted && std::strcmp(wanted, "terminal") == 0)
+        return "No terminal: TICKERLENS_VIEW=terminal needs standard input and output on a terminal of a known TERM.";
     const char *display = std::getenv("DISPLAY");
     const char *wayland = std::getenv("WAYLAND_DISPLAY");
     const char *plugin = std::getenv("QT_QPA_PLATFORM");
@@ -106,21 +122,38 @@ std::string ComposeNoViewHint()
     else
         what = "DISPLAY is not set (nor WAYLAND_DISPLAY)";
     return "No display: " + what +
-           "; run it in a desktop session, under xvfb-run, or with TICKERLENS_HEADLESS=1 for no windows.";
+           "; run it in a desktop session or a terminal, under xvfb-run, or with TICKERLENS_HEADLESS=1 for no windows.";
 }
 } // namespace
 
 bool BringUpView()
 {
-    if (!Factory || Current != &Headless)
+    if (Current != &Headless)
         return true;
-    View *view = Factory();
-    if (!view) {
-        NoViewHint = ComposeNoViewHint();
+    const char *headless = std::getenv("TICKERLENS_HEADLESS");
+    if (headless && std::strcmp(headless, "1") == 0)
+        return true;
+    const char *wanted = std::getenv("TICKERLENS_VIEW");
+    bool found = false;
+    if (wanted && wanted[0]) {
+        if (std::strcmp(wanted, "headless") == 0)
+            return true;
+        if (std::strcmp(wanted, "desktop") == 0)
+            found = TryFactory(Factories[static_cast<int>(ViewPlace::Desktop)]);
+        else if (std::strcmp(wanted, "terminal") == 0)
+            found = TryFactory(Factories[static_cast<int>(ViewPlace::Terminal)]);
+    } else {
+        if (!Factories[0] && !Factories[1])
+            return true;
+        for (ViewFactory factory : Factories)
+            if ((found = TryFactory(factory)))
+                break;
+    }
+    if (!found) {
+        NoViewHint = ComposeNoViewHint(wanted);
         return false;
     }
     NoViewHint.clear();
-    SetView(view);
     return true;
 }
 

@@ -51,10 +51,15 @@ public:
 void SetView(View *view);
 View *CurrentView();
 
-// Opening muimaster.library calls the factory, if one is registered, to bring up
-// the desktop view; a factory that returns null makes the open fail.
+// Opening muimaster.library brings up a view from the registered factories, in
+// this order: the desktop view (where a display answers), then the terminal view
+// (where standard input and output are a terminal). TICKERLENS_VIEW=desktop,
+// terminal or headless asks for that one alone; TICKERLENS_HEADLESS=1 keeps the
+// headless view. The open fails when factories are registered and none gives a
+// view; with none registered the headless view serves.
 typedef View *(*ViewFactory)();
-void SetViewFactory(ViewFactory factory);
+enum class ViewPlace { Desktop, Terminal };
+void SetViewFactory(ViewFactory factory, ViewPlace place = ViewPlace::Desktop);
 
 // True while input events or return identifiers wait in the application's queue.
 bool InputPending();

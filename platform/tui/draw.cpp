@@ -1,0 +1,237 @@
+// Drawing a window and what is in it: a full-screen panel or a centred box
+// with its title and close gadget "[x]", labels aligned as their escape codes
+// ask, key buttons as "[ Label ]" with the key letter underlined, text fields
+// with their cursor and sideways scrolling, group frames, and the status line.
+// The object that has the window's focus is drawn active; the active field of
+// the active window also gets the terminal's cursor.
+#include "tuiview.h"
+
+#include <libraries/mui.h>
+#include <mui/BetterString_mcc.h>
+#include <platform/inspect.h>
+
+#include <curses.h>
+
+#include <algorithm>
+#include <cwctype>
+
+namespace platform::tui {
+
+namespace {
+
+// Where the terminal's cursor goes after drawing (the active field), or -1.
+int CursorY = -1, CursorX = -1;
+
+bool Disabled(struct Object *object)
+{
+    for (struct Object *at = object; at; at = Platform_Parent(at))
+        if (Attr(at, MUIA_Disabled))
+            return true;
+    return false;
+}
+
+void DrawLabel(struct Object *object, const Rect &r)
+{
+    ParsedText parsed = ParseText(TextAttr(object, MUIA_Text_PreParse), TextAttr(object, MUIA_Text_Contents));
+    int width = TextWidth(parsed.text);
+    int x = r.x;
+    if (parsed.align == 1)
+        x += std::max((r.w - width) / 2, 0);
+    else if (parsed.align == 2)
+        x += std::max(r.w - width, 0);
+    Put(r.y, x, r.w - (x - r.x), parsed.text, Style(Look::Plain));
+}
+
+// The key letter: "_" in the label marks it, else the highlighted character.
+size_t KeyIndex(const std::wstring &text, wchar_t hiChar)
+{
+    if (!hiChar)
+        return std::wstring::npos;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (std::towlower(static_cast<wint_t>(text[i])) == std::towlower(static_cast<wint_t>(hiChar)))
+            return i;
+    return std::wstring::npos;
+}
+
+void DrawButton(struct Object *object, const Rect &r, bool active)
+{
+    ParsedText parsed = ParseText(TextAttr(object, MUIA_Text_PreParse), TextAttr(object, MUIA_Text_Contents));
+    bool pressed = Attr(object, MUIA_Selected) != 0;
+    unsigned look = Style(active || pressed ? Look::ButtonActive : Look::Button);
+    if (Disabled(object))
+        look |= A_DIM;
+    std::wstring shown = L"[ " + parsed.text + L" ]";
+    int width = std::min(TextWidth(shown), r.w);
+    int x = r.x + std::max((r.w - width) / 2, 0);
+    Put(r.y, x, width, shown, look);
+    size_t key = KeyIndex(parsed.text, static_cast<wchar_t>(Attr(object, MUIA_Text_HiChar) & 0xFF));
+    if (key != std::wstring::npos) {
+        int keyX = x + 2 + TextWidth(parsed.text.substr(0, key));
+        if (keyX < x + width)
+            Put(r.y, keyX, 1, parsed.text.substr(key, 1), look | A_UNDERLINE | A_BOLD);
+    }
+}
+
+void DrawField(TuiView &view, struct Object *object, const Rect &r, bool active)
+{
+    Peer &peer = view.PeerOf(object);
+    view.LoadField(peer);
+    unsigned look = Style(active ? Look::FieldActive : Look::Field);
+    if (Disabled(object))
+        look |= A_DIM;
+    int inner = std::max(r.w - 2, 1);
+    // The cursor stays in sight: the text scrolls sideways under it.
+    if (peer.cursor < peer.scroll)
+        peer.scroll = peer.cursor;
+    while (peer.scroll < peer.cursor &&
+           TextWidth(peer.text.substr(peer.scroll, peer.cursor - peer.scroll)) >= inner)
+        peer.scroll++;
+    Put(r.y, r.x, 1, L"[", Style(Look::Plain));
+    Fill(r.y, r.x + 1, inner, look);
+    Put(r.y, r.x + 1, inner, peer.text.substr(std::min(peer.scroll, peer.text.size())), look);
+    Put(r.y, r.x + 1 + inner, 1, L"]", Style(Look::Plain));
+    if (active) {
+        CursorY = r.y;
+        CursorX = r.x + 1 + TextWidth(peer.text.substr(peer.scroll, peer.cursor - peer.scroll));
+    }
+}
+
+// The active object stands for its one button when it is a group around it.
+bool IsActive(struct Object *object, struct Object *activeObject)
+{
+    if (!activeObject)
+        return false;
+    if (object == activeObject)
+        return true;
+    struct Object *parent = Platform_Parent(object);
+    return parent == activeObject && Platform_ChildCount(parent) == 1;
+}
+
+} // namespace
+
+void DrawObject(TuiView &view, struct Object *object, struct Object *activeObject)
+{
+    Peer &peer = view.PeerOf(object);
+    if (Hidden(object)) {
+        peer.rect = Rect();
+        return;
+    }
+    const Rect &r = peer.rect;
+    if (r.w <= 0 || r.h <= 0)
+        return;
+    switch (peer.kind) {
+    case PeerKind::Group:
+        if (Attr(object, MUIA_Frame) != MUIV_Frame_None)
+            Frame(r, Style(Look::Frame));
+        for (LONG i = 0; i < Platform_ChildCount(object); ++i)
+            DrawObject(view, Platform_Child(object, i), activeObject);
+        break;
+    case PeerKind::Label:
+        DrawLabel(object, r);
+        break;
+    case PeerKind::Button:
+        DrawButton(object, r, IsActive(object, activeObject));
+        break;
+    case PeerKind::Field:
+        DrawField(view, object, r, object == activeObject);
+        break;
+    case PeerKind::Listview:
+    case PeerKind::List: {
+        struct Object *list = ListOf(object);
+        if (!list)
+            break;
+        Peer &listPeer = view.PeerOf(list);
+        listPeer.rect = r;
+        DrawList(view, listPeer, activeObject && (activeObject == object || activeObject == list));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void DrawWindow(TuiView &view, struct Object *window, bool fullScreen, bool active)
+{
+    Rect r = WindowRect(view, window, fullScreen);
+    Peer &peer = view.PeerOf(window);
+    peer.rect = r;
+    peer.box = !fullScreen;
+    for (int y = r.y; y < r.y + r.h; ++y)
+        Fill(y, r.x, r.w, Style(Look::Box));
+    Rect inside = r;
+    if (!fullScreen) {
+        Frame(r, Style(active ? Look::FrameActive : Look::Frame));
+        std::wstring title = L" " + FromUtf8(TextAttr(window, MUIA_Window_Title)) + L" ";
+        int width = std::min(TextWidth(title), std::max(r.w - 8, 0));
+        Put(r.y, r.x + (r.w - width) / 2, width, title, Style(Look::Title));
+        Put(r.y, r.x + 1, 3, L"[x]", Style(active ? Look::FrameActive : Look::Frame));
+        inside = {r.y + 1, r.x + 2, std::max(r.h - 2, 0), std::max(r.w - 4, 0)};
+    } else {
+        inside = {r.y, r.x + 1, r.h, std::max(r.w - 2, 0)};
+    }
+    if (peer.kind == PeerKind::About) {
+        std::vector<std::wstring> lines = AboutLines(window);
+        for (size_t i = 0; i < lines.size() && static_cast<int>(i) < inside.h; ++i) {
+            int width = TextWidth(lines[i]);
+            Put(inside.y + static_cast<int>(i), inside.x + std::max((inside.w - width) / 2, 0), inside.w, lines[i],
+                i == 0 ? Style(Look::Title) : Style(Look::Plain));
+        }
+        return;
+    }
+    struct Object *root = reinterpret_cast<struct Object *>(Attr(window, MUIA_Window_RootObject));
+    if (!root)
+        return;
+    Place(view, root, inside);
+    struct Object *activeObject = reinterpret_cast<struct Object *>(Attr(window, MUIA_Window_ActiveObject));
+    DrawObject(view, root, active ? activeObject : nullptr);
+}
+
+void DrawStatusLine(TuiView &view)
+{
+    int y = LINES - 1;
+    Fill(y, 0, COLS, Style(Look::Status));
+    std::wstring hints = L" F10 Menu  Tab Next  Esc Leave  Ctrl+W Close ";
+    int hintWidth = TextWidth(hints);
+    int room = COLS - (COLS > hintWidth + 20 ? hintWidth : 0);
+    if (!view.lastMessage.empty())
+        Put(y, 0, room, L" " + FromUtf8(view.lastMessage.c_str()) + L" ", Style(Look::StatusError));
+    if (room < COLS)
+        Put(y, COLS - hintWidth, hintWidth, hints, Style(Look::Status));
+}
+
+void ShowScreen()
+{
+    if (CursorY >= 0) {
+        move(CursorY, std::min(CursorX, COLS - 1));
+        curs_set(1);
+    } else {
+        curs_set(0);
+    }
+    wnoutrefresh(stdscr);
+    doupdate();
+}
+
+void TuiView::Draw(bool show)
+{
+    if (!Terminal_Active())
+        return;
+    SyncWindows();
+    CursorY = CursorX = -1;
+    erase();
+    Fill(0, 0, COLS, Style(Look::MenuBar));
+    const std::vector<struct Object *> &open = Windows();
+    for (size_t i = 0; i < open.size(); ++i) {
+        struct Object *window = open[i];
+        bool full = Attr(window, MUIA_Window_Menustrip) != 0 || (application && Platform_Child(application, 0) == window);
+        DrawWindow(*this, window, full, i + 1 == open.size());
+    }
+    DrawMenuBar();
+    DrawStatusLine(*this);
+    DrawMenu();
+    if (menu.open || !show)
+        CursorY = CursorX = -1; // a menu or a box over the screen has no text cursor
+    if (show)
+        ShowScreen();
+}
+
+} // namespace platform::tui

@@ -1,0 +1,280 @@
+// The terminal itself: ncurses started on the given streams and ended again,
+// and the guards that give the terminal back on every way out. Signals that
+// end the program (SIGINT, SIGTERM, SIGHUP, SIGQUIT) and crashes (SIGSEGV,
+// SIGBUS, SIGFPE, SIGILL, SIGABRT) write the prepared restore sequence and
+// put back the terminal's modes with async-signal-safe calls only, then hand
+// the signal on to whoever had it before (the default, or the sanitizer's
+// report). An exit without the view's own ending restores it from atexit.
+// While the screen is up the program's standard output goes into a pipe that
+// the view reads for its status line; ending the screen writes it back out.
+#include "tuiview.h"
+
+#include <curses.h>
+#include <term.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace platform::tui {
+
+namespace {
+
+const int HandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+const int SignalSlots = 65;
+const size_t RestoreMax = 512;         // the restore sequence, built before it is needed
+const size_t ConsoleKeep = 64 * 1024;  // bytes of caught output kept to write out at the end
+const int ConsolePipeSize = 1 << 20;
+
+SCREEN *Screen = nullptr;
+volatile sig_atomic_t ScreenUp = 0;
+int TerminalIn = -1, TerminalOut = -1;
+struct termios ShellModes;
+bool HaveShellModes = false;
+char RestoreBytes[RestoreMax];
+size_t RestoreLength = 0;
+struct sigaction Previous[SignalSlots];
+bool HandlersInstalled = false;
+
+// The caught standard output.
+int SavedStdout = -1;
+int ConsoleRead = -1;
+std::string Console;      // everything caught, the last ConsoleKeep bytes of it
+std::string ConsoleLine;  // the line being received
+
+void AddRestore(const char *capability)
+{
+    char *text = tigetstr(capability);
+    if (!text || text == reinterpret_cast<char *>(-1))
+        return;
+    size_t length = std::strlen(text);
+    if (RestoreLength + length < RestoreMax) {
+        std::memcpy(RestoreBytes + RestoreLength, text, length);
+        RestoreLength += length;
+    }
+}
+
+void AddRestoreText(const char *text)
+{
+    size_t length = std::strlen(text);
+    if (RestoreLength + length < RestoreMax) {
+        std::memcpy(RestoreBytes + RestoreLength, text, length);
+        RestoreLength += length;
+    }
+}
+
+// Async-signal-safe: write(2), tcsetattr(3) and dup2(2) only.
+void RestoreFromSignal()
+{
+    if (!ScreenUp)
+        return;
+    ScreenUp = 0;
+    if (TerminalOut >= 0 && RestoreLength > 0) {
+        ssize_t ignored = write(TerminalOut, RestoreBytes, RestoreLength);
+        (void)ignored;
+    }
+    if (HaveShellModes && TerminalIn >= 0)
+        tcsetattr(TerminalIn, TCSANOW, &ShellModes);
+    if (SavedStdout >= 0)
+        dup2(SavedStdout, STDOUT_FILENO);
+}
+
+bool IsFault(int signal)
+{
+    return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL;
+}
+
+void OnSignal(int signal, siginfo_t *info, void *)
+{
+    int saved = errno;
+    RestoreFromSignal();
+    if (signal > 0 && signal < SignalSlots)
+        sigaction(signal, &Previous[signal], nullptr);
+    // A real fault happens again when the handler returns, now reaching the
+    // previous handler with its own details; anything sent is sent again.
+    if (!(IsFault(signal) && info && info->si_code > 0))
+        raise(signal);
+    errno = saved;
+}
+
+void InstallHandlers()
+{
+    if (HandlersInstalled)
+        return;
+    HandlersInstalled = true;
+    for (int signal : HandledSignals) {
+        struct sigaction action = {};
+        action.sa_sigaction = OnSignal;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        struct sigaction before = {};
+        sigaction(signal, nullptr, &before);
+        if (before.sa_handler == SIG_IGN && !(before.sa_flags & SA_SIGINFO))
+            continue; // ignored on purpose (nohup): stays ignored
+        Previous[signal] = before;
+        sigaction(signal, &action, nullptr);
+    }
+    std::atexit([] { Terminal_End(); });
+}
+
+// ncursesw needs a UTF-8 character type to read and write wide characters.
+void UseUtf8Characters()
+{
+    std::setlocale(LC_CTYPE, "");
+    const char *codeset = nl_langinfo(CODESET);
+    if (!codeset || std::strcmp(codeset, "UTF-8") != 0)
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+void CatchConsole()
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return;
+    fflush(stdout);
+    SavedStdout = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (SavedStdout < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return;
+    }
+    fcntl(fds[1], F_SETPIPE_SZ, ConsolePipeSize);
+    // A program that prints more than the pipe holds while the view is not
+    // reading loses lines instead of stopping.
+    fcntl(fds[1], F_SETFL, O_NONBLOCK);
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    dup2(fds[1], STDOUT_FILENO);
+    close(fds[1]);
+    ConsoleRead = fds[0];
+}
+
+void ReleaseConsole()
+{
+    if (SavedStdout < 0)
+        return;
+    fflush(stdout);
+    std::string ignored;
+    Terminal_ReadConsole(ignored);
+    dup2(SavedStdout, STDOUT_FILENO);
+    close(SavedStdout);
+    SavedStdout = -1;
+    close(ConsoleRead);
+    ConsoleRead = -1;
+    // What the program printed meanwhile reaches its standard output after all.
+    Console += ConsoleLine;
+    ConsoleLine.clear();
+    if (!Console.empty()) {
+        fwrite(Console.data(), 1, Console.size(), stdout);
+        fflush(stdout);
+    }
+    Console.clear();
+}
+
+} // namespace
+
+bool Terminal_Start(FILE *out, FILE *in, const char *type, bool catchConsole)
+{
+    if (Screen)
+        return true;
+    UseUtf8Characters();
+    TerminalIn = fileno(in);
+    TerminalOut = fileno(out);
+    HaveShellModes = tcgetattr(TerminalIn, &ShellModes) == 0;
+    InstallHandlers();
+    Screen = newterm(type, out, in);
+    if (!Screen)
+        return false;
+    set_term(Screen);
+    cbreak();
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    intrflush(stdscr, FALSE);
+    set_escdelay(25);
+    curs_set(0);
+    mouseinterval(0);
+    mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
+    if (has_colors()) {
+        start_color();
+        use_default_colors();
+    }
+    // Ctrl+Q and Ctrl+S are keys here, not flow control.
+    struct termios modes;
+    if (tcgetattr(TerminalIn, &modes) == 0) {
+        modes.c_iflag &= ~(IXON | IXOFF);
+        tcsetattr(TerminalIn, TCSANOW, &modes);
+        def_prog_mode();
+    }
+    RestoreLength = 0;
+    AddRestoreText("\033[?1000l\033[?1002l\033[?1006l"); // mouse reports off
+    AddRestore("sgr0");
+    AddRestore("cnorm");
+    AddRestore("rmkx");
+    AddRestore("rmcup");
+    if (catchConsole)
+        CatchConsole();
+    ScreenUp = 1;
+    return true;
+}
+
+void Terminal_End()
+{
+    if (!Screen)
+        return;
+    if (ScreenUp) {
+        mousemask(0, nullptr);
+        curs_set(1);
+        endwin();
+    }
+    ScreenUp = 0;
+    delscreen(Screen);
+    Screen = nullptr;
+    if (HaveShellModes && TerminalIn >= 0)
+        tcsetattr(TerminalIn, TCSANOW, &ShellModes);
+    ReleaseConsole();
+}
+
+bool Terminal_Active() { return Screen != nullptr; }
+
+int Terminal_InputFd() { return TerminalIn; }
+
+int Terminal_ConsoleFd() { return ConsoleRead; }
+
+bool Terminal_ReadConsole(std::string &lastLine)
+{
+    if (ConsoleRead < 0)
+        return false;
+    bool got = false;
+    char buffer[4096];
+    for (;;) {
+        ssize_t count = read(ConsoleRead, buffer, sizeof buffer);
+        if (count <= 0)
+            break;
+        got = true;
+        for (ssize_t i = 0; i < count; ++i) {
+            char c = buffer[i];
+            ConsoleLine += c;
+            if (c != '\n')
+                continue;
+            std::string line = ConsoleLine.substr(0, ConsoleLine.size() - 1);
+            if (!line.empty())
+                lastLine = line;
+            Console += ConsoleLine;
+            ConsoleLine.clear();
+        }
+        if (ConsoleLine.size() > ConsoleKeep) // a line without end: keep its tail
+            ConsoleLine.erase(0, ConsoleLine.size() - ConsoleKeep);
+    }
+    if (Console.size() > ConsoleKeep)
+        Console.erase(0, Console.size() - ConsoleKeep);
+    return got;
+}
+
+} // namespace platform::tui

@@ -1,0 +1,247 @@
+// Texts on the terminal: decoding (the program's texts are UTF-8, the
+// table's bytes Latin-1, one character per byte as the toolkit shows them),
+// the toolkit's escape codes, and the few drawing calls everything else uses:
+// Put (a text cut to a width), Fill, Frame, and the looks of the screen's
+// parts with colours on or off.
+#include "tuiview.h"
+
+#include <libraries/mui.h>
+
+#include <curses.h>
+
+#include <cwchar>
+
+namespace platform::tui {
+
+namespace {
+
+// A character that cannot be shown (a control character) takes one cell as this.
+const wchar_t Unshowable = L'?';
+
+enum Pair : short { PairMenu = 1, PairTitle, PairField, PairFieldActive, PairButton, PairKey, PairActive, PairFrame,
+                    PairStatus, PairError, PairBox, PairChosen };
+
+bool ColoursOn = false;
+
+unsigned Pen(short pair, unsigned attr) { return ColoursOn ? (COLOR_PAIR(pair) | attr) : attr; }
+
+} // namespace
+
+IPTR Attr(struct Object *object, ULONG attribute)
+{
+    IPTR value = 0;
+    if (object)
+        GetAttr(attribute, object, &value);
+    return value;
+}
+
+CONST_STRPTR TextAttr(struct Object *object, ULONG attribute)
+{
+    return reinterpret_cast<CONST_STRPTR>(Attr(object, attribute));
+}
+
+std::wstring FromUtf8(const char *text)
+{
+    std::wstring out;
+    if (!text)
+        return out;
+    const unsigned char *at = reinterpret_cast<const unsigned char *>(text);
+    while (*at) {
+        unsigned c = *at;
+        int more = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        unsigned code = more == 0 ? c : more == 1 ? (c & 0x1F) : more == 2 ? (c & 0x0F) : (c & 0x07);
+        bool good = more >= 0;
+        int i = 1;
+        for (; good && i <= more; ++i) {
+            if ((at[i] & 0xC0) != 0x80)
+                good = false;
+            else
+                code = (code << 6) | (at[i] & 0x3F);
+        }
+        if (!good) {
+            // Not UTF-8 after all: this byte as Latin-1.
+            out += static_cast<wchar_t>(c);
+            ++at;
+            continue;
+        }
+        out += static_cast<wchar_t>(code);
+        at += more + 1;
+    }
+    return out;
+}
+
+std::wstring FromLatin1(const char *text, size_t limit)
+{
+    std::wstring out;
+    if (!text)
+        return out;
+    for (size_t i = 0; i < limit && text[i]; ++i)
+        out += static_cast<wchar_t>(static_cast<unsigned char>(text[i]));
+    return out;
+}
+
+std::string ToUtf8(const std::wstring &text)
+{
+    std::string out;
+    for (wchar_t wc : text) {
+        unsigned c = static_cast<unsigned>(wc);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+ParsedText ParseText(CONST_STRPTR preParse, CONST_STRPTR contents)
+{
+    ParsedText parsed;
+    std::wstring all = FromUtf8(preParse) + FromUtf8(contents);
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i] != L'\033' || i + 1 >= all.size()) {
+            parsed.text += all[i];
+            continue;
+        }
+        wchar_t code = all[++i];
+        if (code == L'c')
+            parsed.align = 1;
+        else if (code == L'r')
+            parsed.align = 2;
+        else if (code == L'l')
+            parsed.align = 0;
+        else if ((code == L'I' || code == L'P') && i + 1 < all.size() && all[i + 1] == L'[') {
+            size_t end = all.find(L']', i);
+            i = end == std::wstring::npos ? all.size() : end;
+        }
+        // bold, italic and pens only change the look: dropped
+    }
+    return parsed;
+}
+
+static int CellWidth(wchar_t c)
+{
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0))
+        return 1; // shown as Unshowable
+    int w = wcwidth(c);
+    return w < 0 ? 1 : w;
+}
+
+int TextWidth(const std::wstring &text)
+{
+    int width = 0;
+    for (wchar_t c : text)
+        width += CellWidth(c);
+    return width;
+}
+
+int Put(int y, int x, int width, const std::wstring &text, unsigned attr)
+{
+    if (width <= 0 || y < 0 || y >= LINES)
+        return 0;
+    int used = 0;
+    for (wchar_t c : text) {
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0))
+            c = Unshowable;
+        int w = CellWidth(c);
+        if (w == 0)
+            continue; // a combining mark: left out rather than stacked on a neighbour
+        if (used + w > width || x + used + w > COLS)
+            break;
+        wchar_t one[2] = {c, 0};
+        cchar_t cell;
+        setcchar(&cell, one, attr, static_cast<short>(PAIR_NUMBER(attr)), nullptr);
+        mvadd_wch(y, x + used, &cell);
+        used += w;
+    }
+    return used;
+}
+
+void Fill(int y, int x, int width, unsigned attr)
+{
+    if (y < 0 || y >= LINES)
+        return;
+    for (int i = 0; i < width && x + i < COLS; ++i) {
+        if (x + i < 0)
+            continue;
+        cchar_t cell;
+        wchar_t blank[2] = {L' ', 0};
+        setcchar(&cell, blank, attr, static_cast<short>(PAIR_NUMBER(attr)), nullptr);
+        mvadd_wch(y, x + i, &cell);
+    }
+}
+
+void Frame(const Rect &r, unsigned attr)
+{
+    if (r.w < 2 || r.h < 2)
+        return;
+    attr_t old;
+    short oldPair;
+    attr_get(&old, &oldPair, nullptr);
+    attrset(attr);
+    mvhline(r.y, r.x + 1, ACS_HLINE, r.w - 2);
+    mvhline(r.y + r.h - 1, r.x + 1, ACS_HLINE, r.w - 2);
+    mvvline(r.y + 1, r.x, ACS_VLINE, r.h - 2);
+    mvvline(r.y + 1, r.x + r.w - 1, ACS_VLINE, r.h - 2);
+    mvaddch(r.y, r.x, ACS_ULCORNER);
+    mvaddch(r.y, r.x + r.w - 1, ACS_URCORNER);
+    mvaddch(r.y + r.h - 1, r.x, ACS_LLCORNER);
+    mvaddch(r.y + r.h - 1, r.x + r.w - 1, ACS_LRCORNER);
+    attr_set(old, oldPair, nullptr);
+}
+
+void SetUpLooks(bool colours)
+{
+    ColoursOn = colours && has_colors();
+    if (!ColoursOn)
+        return;
+    init_pair(PairMenu, COLOR_BLACK, COLOR_CYAN);
+    init_pair(PairChosen, COLOR_WHITE, COLOR_BLUE);
+    init_pair(PairTitle, COLOR_YELLOW, -1);
+    init_pair(PairField, COLOR_BLACK, COLOR_WHITE);
+    init_pair(PairFieldActive, COLOR_BLACK, COLOR_YELLOW);
+    init_pair(PairButton, COLOR_BLACK, COLOR_WHITE);
+    init_pair(PairKey, COLOR_RED, COLOR_WHITE);
+    init_pair(PairActive, COLOR_WHITE, COLOR_BLUE);
+    init_pair(PairFrame, COLOR_CYAN, -1);
+    init_pair(PairStatus, COLOR_BLACK, COLOR_CYAN);
+    init_pair(PairError, COLOR_WHITE, COLOR_RED);
+    init_pair(PairBox, -1, -1);
+}
+
+unsigned Style(Look look)
+{
+    switch (look) {
+    case Look::Plain: return A_NORMAL;
+    case Look::MenuBar: return Pen(PairMenu, ColoursOn ? A_NORMAL : A_REVERSE);
+    case Look::MenuItem: return Pen(PairMenu, ColoursOn ? A_NORMAL : A_NORMAL);
+    case Look::MenuChosen: return Pen(PairChosen, A_REVERSE * !ColoursOn | A_BOLD);
+    case Look::Title: return Pen(PairTitle, A_BOLD);
+    case Look::Field: return Pen(PairField, ColoursOn ? A_NORMAL : A_UNDERLINE);
+    case Look::FieldActive: return Pen(PairFieldActive, ColoursOn ? A_NORMAL : (A_UNDERLINE | A_BOLD));
+    case Look::Button: return Pen(PairButton, A_NORMAL);
+    case Look::ButtonActive: return Pen(PairActive, A_REVERSE * !ColoursOn | A_BOLD);
+    case Look::Key: return Pen(PairKey, A_UNDERLINE | A_BOLD);
+    case Look::ListTitle: return Pen(PairTitle, A_BOLD | A_UNDERLINE);
+    case Look::ListRow: return A_NORMAL;
+    case Look::ListActive: return Pen(PairActive, A_REVERSE * !ColoursOn | A_BOLD);
+    case Look::Frame: return Pen(PairFrame, A_NORMAL);
+    case Look::FrameActive: return Pen(PairFrame, A_BOLD);
+    case Look::Status: return Pen(PairStatus, ColoursOn ? A_NORMAL : A_REVERSE);
+    case Look::StatusError: return Pen(PairError, A_BOLD | (ColoursOn ? A_NORMAL : A_REVERSE));
+    case Look::Box: return Pen(PairBox, A_NORMAL);
+    }
+    return A_NORMAL;
+}
+
+} // namespace platform::tui

@@ -1,0 +1,314 @@
+// TuiView: what the object model tells the terminal view. Created, Changed
+// and ListChanged only keep the little the terminal adds (a field's cursor, a
+// list's first row); the screen is drawn from the model before every wait.
+// Wait sleeps in poll() on the terminal and the caught standard output until
+// a key or click has queued input for the model. Disposing the application
+// gives the terminal back.
+#include "tuiview.h"
+
+#include <libraries/mui.h>
+#include <mui/BetterString_mcc.h>
+#include <mui/NList_mcc.h>
+#include <platform/input.h>
+#include <platform/inspect.h>
+
+#include "layer.h"
+
+#include <curses.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <poll.h>
+
+namespace platform::tui {
+
+namespace {
+
+TuiView *Current = nullptr;
+
+PeerKind KindOf(struct Object *object)
+{
+    CONST_STRPTR name = Platform_ClassName(object);
+    std::string cls = name ? name : "";
+    if (cls == MUIC_Application)
+        return PeerKind::Application;
+    if (cls == MUIC_Window)
+        return PeerKind::Window;
+    if (cls == MUIC_Aboutmui)
+        return PeerKind::About;
+    if (cls == MUIC_Group)
+        return PeerKind::Group;
+    if (cls == MUIC_Text)
+        return Attr(object, MUIA_InputMode) != MUIV_InputMode_None ? PeerKind::Button : PeerKind::Label;
+    if (cls == MUIC_BetterString)
+        return PeerKind::Field;
+    if (cls == MUIC_NList)
+        return PeerKind::List;
+    if (cls == MUIC_NListview)
+        return PeerKind::Listview;
+    return PeerKind::Other;
+}
+
+int Hangups = 0;
+
+} // namespace
+
+TuiView *CurrentTuiView() { return Current && CurrentView() == Current ? Current : nullptr; }
+
+TuiView::TuiView() { Current = this; }
+
+TuiView::~TuiView()
+{
+    if (Current == this)
+        Current = nullptr;
+}
+
+Peer *TuiView::Find(struct Object *object)
+{
+    auto found = peers.find(object);
+    return found == peers.end() ? nullptr : &found->second;
+}
+
+Peer &TuiView::PeerOf(struct Object *object)
+{
+    auto found = peers.find(object);
+    if (found != peers.end())
+        return found->second;
+    Peer &peer = peers[object];
+    peer.object = object;
+    peer.kind = KindOf(object);
+    return peer;
+}
+
+void TuiView::SetColours(bool on)
+{
+    colours = on;
+    if (Terminal_Active())
+        SetUpLooks(on);
+}
+
+void TuiView::Created(struct Object *object)
+{
+    Peer &peer = PeerOf(object);
+    if (peer.kind == PeerKind::Application && !application) {
+        application = object;
+        if (CONST_STRPTR base = TextAttr(object, MUIA_Application_Base))
+            baseName = base[0] ? base : baseName;
+        SetColours(StoredColours(baseName));
+    }
+}
+
+void TuiView::Changed(struct Object *object, ULONG attribute, IPTR value)
+{
+    Peer *peer = Find(object);
+    if (!peer)
+        return;
+    switch (peer->kind) {
+    case PeerKind::Field:
+        if (attribute == MUIA_String_Contents && peer->loaded) {
+            std::string text = value ? reinterpret_cast<CONST_STRPTR>(value) : "";
+            if (!peer->echoes.empty() && peer->echoes.front() == text) {
+                peer->echoes.pop_front(); // what the user typed, back from the model
+                return;
+            }
+            peer->echoes.clear();
+            peer->text = FromUtf8(text.c_str());
+            peer->cursor = peer->text.size();
+            peer->scroll = 0;
+        }
+        break;
+    case PeerKind::Window:
+    case PeerKind::About:
+        if (attribute == MUIA_Window_ActiveObject && value) {
+            Peer &target = PeerOf(reinterpret_cast<struct Object *>(value));
+            if (target.kind == PeerKind::Field && target.loaded)
+                target.cursor = target.text.size();
+        }
+        break;
+    case PeerKind::List:
+        if (attribute == MUIA_NList_Active)
+            peer->follow = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void TuiView::ListChanged(struct Object *list, ListChange change, LONG, LONG)
+{
+    Peer &peer = PeerOf(list);
+    if (change == ListChange::Cleared) {
+        peer.first = 0;
+        peer.firstColumn = 0;
+    }
+    peer.follow = true;
+}
+
+void TuiView::Disposed(struct Object *object)
+{
+    Keys_Forget(object);
+    if (std::find(menu.items.begin(), menu.items.end(), object) != menu.items.end())
+        menu = MenuState();
+    windows.erase(std::remove(windows.begin(), windows.end(), object), windows.end());
+    peers.erase(object);
+    if (object == application) {
+        application = nullptr;
+        menu = MenuState();
+        Terminal_End(); // the program is going: the terminal as it was
+    }
+}
+
+void TuiView::SyncWindows()
+{
+    std::vector<struct Object *> open;
+    if (application)
+        for (LONG i = 0; i < Platform_ChildCount(application); ++i) {
+            struct Object *window = Platform_Child(application, i);
+            if (Attr(window, MUIA_Window_Open))
+                open.push_back(window);
+        }
+    std::erase_if(windows, [&](struct Object *w) { return std::find(open.begin(), open.end(), w) == open.end(); });
+    for (struct Object *window : open)
+        if (std::find(windows.begin(), windows.end(), window) == windows.end())
+            windows.push_back(window); // opened last: on top
+}
+
+const std::vector<struct Object *> &TuiView::Windows() { return windows; }
+
+struct Object *TuiView::ActiveWindow()
+{
+    SyncWindows();
+    return windows.empty() ? nullptr : windows.back();
+}
+
+bool ReadKey(int timeoutMs, int &key, bool &function, bool &alt)
+{
+    wtimeout(stdscr, timeoutMs);
+    wint_t ch = 0;
+    int result = wget_wch(stdscr, &ch);
+    if (result == ERR)
+        return false;
+    function = result == KEY_CODE_YES;
+    alt = false;
+    key = static_cast<int>(ch);
+    if (!function && key == 27) {
+        // Escape with a key right behind it is that key with Alt.
+        wtimeout(stdscr, 0);
+        wint_t next = 0;
+        int more = wget_wch(stdscr, &next);
+        if (more != ERR) {
+            alt = true;
+            function = more == KEY_CODE_YES;
+            key = static_cast<int>(next);
+        }
+    }
+    return true;
+}
+
+// The terminal has gone: the windows are asked to close, as the close gadget
+// would; if the program goes on all the same, the next hang-up ends it.
+void TuiView::HangUp()
+{
+    if (++Hangups == 1 && !windows.empty()) {
+        Input_CloseRequest(windows.front());
+        return;
+    }
+    Terminal_End();
+    raise(SIGHUP);
+}
+
+bool TuiView::ReadOne(int timeoutMs)
+{
+    int key = 0;
+    bool function = false, alt = false;
+    if (!ReadKey(timeoutMs, key, function, alt))
+        return false;
+    HandleKey(key, function, alt);
+    return true;
+}
+
+void TuiView::Pump(int timeoutMs)
+{
+    if (!Terminal_Active())
+        return;
+    // Keys ncurses holds already come first; one that queues input for the
+    // model ends the batch, so the next key sees the model's answer (after Tab
+    // the field is active, and typing goes into it).
+    bool handled = false;
+    while (!InputPending() && ReadOne(0))
+        handled = true;
+    if (handled || InputPending()) {
+        Draw();
+        return;
+    }
+    Draw();
+    struct pollfd fds[2] = {{Terminal_InputFd(), POLLIN, 0}, {Terminal_ConsoleFd(), POLLIN, 0}};
+    int count = Terminal_ConsoleFd() >= 0 ? 2 : 1;
+    int ready = poll(fds, static_cast<nfds_t>(count), timeoutMs);
+    if (ready < 0 && errno == EINTR) {
+        while (!InputPending() && ReadOne(0)) // a resize arrives as a key
+        {
+        }
+        Draw();
+        return;
+    }
+    if (count == 2 && (fds[1].revents & POLLIN))
+        Terminal_ReadConsole(lastMessage);
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+        bool any = false;
+        while (!InputPending() && ReadOne(0))
+            any = true;
+        if (!any && (fds[0].revents & (POLLHUP | POLLERR)))
+            HangUp();
+    }
+    Draw();
+}
+
+ULONG TuiView::Wait(ULONG mask)
+{
+    while (!InputPending()) {
+        if (!Terminal_Active()) {
+            // The screen has gone: nothing can come in any more, so the program is asked to quit.
+            Input_QueueReturnId(MUIV_Application_ReturnID_Quit);
+            break;
+        }
+        Pump(-1);
+    }
+    return mask & InputSignal;
+}
+
+LONG TuiView::Request(struct Object *, struct Object *, CONST_STRPTR title, CONST_STRPTR gadgets, CONST_STRPTR text)
+{
+    if (!Terminal_Active())
+        return 0;
+    std::wstring shownTitle = title ? FromUtf8(title) : FromUtf8(baseName.c_str());
+    LONG answer = RunRequester(*this, shownTitle, gadgets, text);
+    Draw();
+    return answer;
+}
+
+void TuiView::Beep()
+{
+    if (Terminal_Active())
+        beep();
+}
+
+void TuiView::OpenConfigWindow(struct Object *)
+{
+    if (!Terminal_Active())
+        return;
+    RunConfigWindow(*this);
+    Draw();
+}
+
+TuiView *StartTuiView(FILE *out, FILE *in, const char *type)
+{
+    if (!Terminal_Start(out, in, type, false))
+        return nullptr;
+    return new TuiView();
+}
+
+} // namespace platform::tui

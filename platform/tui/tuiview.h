@@ -1,0 +1,208 @@
+// The terminal view's inside. The view keeps little of its own: the object
+// tree is read from the model at every draw (inspect.h, GetAttr); a Peer holds
+// only what a terminal adds: where an object was placed, a field's cursor and
+// scroll, a list's first row on screen. Read tuiview.cpp first (the View calls
+// and the wait loop), then layout.cpp, draw.cpp, list.cpp, keys.cpp.
+// Only platform/tui and its tests include this header.
+#pragma once
+
+#include <platform/view.h>
+
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace platform::tui {
+
+struct Rect {
+    int y = 0, x = 0, h = 0, w = 0;
+    bool Contains(int py, int px) const { return py >= y && py < y + h && px >= x && px < x + w; }
+};
+
+enum class PeerKind { Other, Application, Window, About, Group, Label, Button, Field, List, Listview };
+
+struct Peer {
+    struct Object *object = nullptr;
+    PeerKind kind = PeerKind::Other;
+    Rect rect;                       // where the last layout put it (empty: not on screen)
+    bool box = false;                // windows: drawn as a centred box over the others
+    // fields
+    bool loaded = false;             // text taken from the model
+    std::wstring text;
+    size_t cursor = 0, scroll = 0;
+    std::deque<std::string> echoes;  // texts sent with Input_TypeText not yet set back
+    // lists
+    LONG first = 0;                  // the entry shown in the first row
+    LONG firstColumn = 0;            // columns scrolled off to the left
+    int rowsShown = 1;               // entry rows the last draw had room for
+    bool follow = true;              // bring the active entry into sight at the next draw
+};
+
+// One menu of the bar: its object and where its title sits on the top line.
+struct MenuTitle {
+    struct Object *menu;
+    int x, w;
+};
+
+// The open menu: which one, which item is chosen, and the items as drawn.
+struct MenuState {
+    bool open = false;
+    int menu = 0;
+    int item = -1;
+    Rect box;
+    std::vector<struct Object *> items;
+};
+
+// A modal box of the view's own (requester, configuration window).
+struct Gadget {
+    std::wstring label; // without "*" and "_"
+    wchar_t key = 0;    // the letter after "_", lower case
+    Rect rect;
+};
+
+class TuiView : public View {
+public:
+    TuiView();
+    ~TuiView() override;
+
+    void Created(struct Object *object) override;
+    void Changed(struct Object *object, ULONG attribute, IPTR value) override;
+    void ListChanged(struct Object *list, ListChange change, LONG position, LONG count) override;
+    void Disposed(struct Object *object) override;
+    ULONG Wait(ULONG mask) override;
+    LONG Request(struct Object *app, struct Object *window, CONST_STRPTR title, CONST_STRPTR gadgets,
+                 CONST_STRPTR text) override;
+    void Beep() override;
+    void OpenConfigWindow(struct Object *app) override;
+
+    // Reads and handles what the terminal sends for up to `timeoutMs` (-1: until
+    // something arrives); returns after the first batch. Draws before waiting.
+    void Pump(int timeoutMs);
+    // Lays the screen out and draws it into the screen's buffer; `show` puts it on the terminal.
+    void Draw(bool show = true);
+
+    Peer &PeerOf(struct Object *object);
+    Peer *Find(struct Object *object);
+    // The open windows, the active (top) one last.
+    const std::vector<struct Object *> &Windows();
+    struct Object *ActiveWindow();
+    bool Colours() const { return colours; }
+    void SetColours(bool on);
+
+    // keys.cpp
+    void HandleKey(int key, bool function, bool alt);
+    void HandleMouse();
+    // menu.cpp
+    void OpenMenu(int menu);
+    bool MenuKey(int key, bool function);
+    void MenuClick(int y, int x, bool release);
+    void DrawMenuBar();
+    void DrawMenu();
+    std::vector<MenuTitle> &MenuTitles() { return titles; }
+    // fields
+    void TypeInto(Peer &field, const std::wstring &text, size_t cursor);
+    void LoadField(Peer &field);
+
+    std::string baseName = "Application";
+    struct Object *application = nullptr;
+    std::string lastMessage;   // the last line the program printed, for the status line
+    MenuState menu;
+
+private:
+    void SyncWindows();
+    void LayOut();
+    bool ReadOne(int timeoutMs);
+    void HangUp();
+
+    std::unordered_map<struct Object *, Peer> peers;
+    std::vector<struct Object *> windows;
+    std::vector<MenuTitle> titles;
+    bool colours = true;
+};
+
+TuiView *CurrentTuiView(); // null while another view is in use
+
+// The screen: ncurses on the given streams (the real terminal, or a test's
+// pseudo-terminal). Start takes the terminal over; End gives it back as it
+// was. Both may run more than once; End without Start does nothing.
+// With `catchConsole` the program's standard output is caught (below).
+bool Terminal_Start(FILE *out, FILE *in, const char *type, bool catchConsole);
+void Terminal_End();
+bool Terminal_Active();
+int Terminal_InputFd();
+// The program's standard output is caught while the screen is up, so that
+// its lines cannot scribble over the screen; they come back through here and
+// go to the real standard output again when the screen ends.
+int Terminal_ConsoleFd(); // -1 when not caught
+bool Terminal_ReadConsole(std::string &lastLine);
+
+// An attribute of an object as the model keeps it (0 when it has none).
+IPTR Attr(struct Object *object, ULONG attribute);
+CONST_STRPTR TextAttr(struct Object *object, ULONG attribute);
+
+// Texts: the program's own texts are UTF-8; the table's bytes are Latin-1.
+std::wstring FromUtf8(const char *text);
+std::wstring FromLatin1(const char *text, size_t limit);
+std::string ToUtf8(const std::wstring &text);
+// The toolkit's Text class: escape codes taken out; `centred`/`right` from ESC c / ESC r.
+struct ParsedText {
+    std::wstring text;
+    int align = 0; // 0 left, 1 centre, 2 right
+};
+ParsedText ParseText(CONST_STRPTR preParse, CONST_STRPTR contents);
+// Cells the text takes on screen.
+int TextWidth(const std::wstring &text);
+// Draws text at (y, x) within `width` cells with `attr`; returns the cells used.
+int Put(int y, int x, int width, const std::wstring &text, unsigned attr);
+void Fill(int y, int x, int width, unsigned attr);
+void Frame(const Rect &rect, unsigned attr);
+
+// Looks: what each part of the screen is drawn with, with colours or without.
+enum class Look { Plain, MenuBar, MenuItem, MenuChosen, Title, Field, FieldActive, Button, ButtonActive, Key,
+                  ListTitle, ListRow, ListActive, Frame, FrameActive, Status, StatusError, Box };
+unsigned Style(Look look);
+void SetUpLooks(bool colours);
+
+// layout.cpp: measures the object tree and places it in `rect`.
+struct Size {
+    int w = 0, h = 0;
+    bool growX = false, growY = false;
+};
+Size Measure(TuiView &view, struct Object *object);
+void Place(TuiView &view, struct Object *object, const Rect &rect);
+// Where a window goes: the main one fills the screen below the menu bar, the others are centred boxes.
+Rect WindowRect(TuiView &view, struct Object *window, bool fullScreen);
+bool Hidden(struct Object *object);
+
+// draw.cpp / list.cpp
+void DrawWindow(TuiView &view, struct Object *window, bool fullScreen, bool active);
+void DrawObject(TuiView &view, struct Object *object, struct Object *activeObject);
+void DrawList(TuiView &view, Peer &peer, bool active);
+void DrawStatusLine(TuiView &view);
+// The list's entry under a screen row, or -1.
+LONG ListRowAt(TuiView &view, Peer &peer, int y);
+// The list inside a listview (or the list itself); null for others.
+struct Object *ListOf(struct Object *object);
+// Moves the list's cursor for a key, as a person on this screen expects (a page is the rows on screen).
+LONG ListMove(TuiView &view, struct Object *list, int key);
+
+// keys.cpp: forgets a going object the pointer still holds.
+void Keys_Forget(struct Object *object);
+// tuiview.cpp: the next key from the terminal within `timeoutMs` (-1: no limit);
+// `function` for ncurses' key codes, `alt` for a key that came after Escape.
+bool ReadKey(int timeoutMs, int &key, bool &function, bool &alt);
+// Puts the drawn screen on the terminal, the cursor where the last draw wanted it.
+void ShowScreen();
+
+// boxes.cpp: the requester and the configuration window, each its own modal loop.
+LONG RunRequester(TuiView &view, const std::wstring &title, CONST_STRPTR gadgets, CONST_STRPTR text);
+void RunConfigWindow(TuiView &view);
+bool StoredColours(const std::string &baseName);
+std::vector<std::wstring> AboutLines(struct Object *aboutWindow);
+
+// The view brought up on a test's streams (null when the screen cannot start).
+TuiView *StartTuiView(FILE *out, FILE *in, const char *type);
+
+} // namespace platform::tui
