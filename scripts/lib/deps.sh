@@ -26,5 +26,8 @@ TEST_PACKAGES=(libgtest-dev zlib1g-dev libgmock-dev libbenchmark-dev xvfb xauth 
 # The quote service's live source parses JSON; its tests make a certificate.
 BUILD_PACKAGES+=(nlohmann-json3-dev)
 TEST_PACKAGES+=(openssl)
+# The terminal view (the wide-character ncurses), and tmux for its end-to-end test.
+BUILD_PACKAGES+=(libncurses-dev)
+TEST_PACKAGES+=(tmux)
 # The .deb (scripts/package) and the checkers of the installed files.
 PACKAGE_PACKAGES=(dpkg-dev file lintian desktop-file-utils appstream man-db groff mandoc systemd)
