@@ -60,14 +60,17 @@ void DrawButton(struct Object *object, const Rect &r, bool active)
     unsigned look = Style(active || pressed ? Look::ButtonActive : Look::Button);
     if (Disabled(object))
         look |= A_DIM;
-    std::wstring shown = L"[ " + parsed.text + L" ]";
-    int width = std::min(TextWidth(shown), r.w);
-    int x = r.x + std::max((r.w - width) / 2, 0);
-    Put(r.y, x, width, shown, look);
+    // As wide as its place, the label in the middle: "[   Get Quote!   ]".
+    int labelWidth = TextWidth(parsed.text);
+    int width = r.w;
+    int left = std::max((width - 2 - labelWidth) / 2, 0);
+    std::wstring shown = L"[" + std::wstring(static_cast<size_t>(left), L' ') + parsed.text;
+    shown += std::wstring(static_cast<size_t>(std::max(width - 1 - TextWidth(shown), 0)), L' ') + L"]";
+    Put(r.y, r.x, width, shown, look);
     size_t key = KeyIndex(parsed.text, static_cast<wchar_t>(Attr(object, MUIA_Text_HiChar) & 0xFF));
     if (key != std::wstring::npos) {
-        int keyX = x + 2 + TextWidth(parsed.text.substr(0, key));
-        if (keyX < x + width)
+        int keyX = r.x + 1 + left + TextWidth(parsed.text.substr(0, key));
+        if (keyX < r.x + width - 1)
             Put(r.y, keyX, 1, parsed.text.substr(key, 1), look | A_UNDERLINE | A_BOLD);
     }
 }

@@ -160,6 +160,7 @@ bool EditField(TuiView &view, Peer &field, int key, bool function)
 }
 
 struct Object *PressedButton = nullptr;
+bool PressSeen = false;
 struct Object *LastClickList = nullptr;
 LONG LastClickRow = -1;
 std::chrono::steady_clock::time_point LastClickTime;
@@ -219,6 +220,7 @@ void TuiView::LoadField(Peer &field)
 
 void TuiView::HandleKey(int key, bool function, bool alt)
 {
+
     if (function && key == KEY_MOUSE) {
         HandleMouse();
         return;
@@ -325,6 +327,7 @@ void TuiView::HandleMouse()
     MEVENT event;
     if (getmouse(&event) != OK)
         return;
+
     bool press = event.bstate & BUTTON1_PRESSED;
     bool release = event.bstate & BUTTON1_RELEASED;
     int y = event.y, x = event.x;
@@ -341,10 +344,19 @@ void TuiView::HandleMouse()
         }
         return;
     }
-    if (!press && !release)
+    // A release without its press (ncurses may fold the two into one report) is a click.
+    bool click = (event.bstate & BUTTON1_CLICKED) || (release && !PressedButton && !PressSeen);
+    PressSeen = press;
+    if (!press && !release && !click)
         return;
     if (y == 0 || menu.open) {
-        MenuClick(y, x, release);
+        if (click) {
+            MenuClick(y, x, false);
+            if (menu.open && y > 0)
+                MenuClick(y, x, true);
+        } else {
+            MenuClick(y, x, release);
+        }
         return;
     }
     if (release && PressedButton) {
@@ -353,7 +365,7 @@ void TuiView::HandleMouse()
         Input_Release(button, PeerOf(button).rect.Contains(y, x) ? TRUE : FALSE);
         return;
     }
-    if (!window || !press)
+    if (!window || !(press || click))
         return;
     Peer &windowPeer = PeerOf(window);
     Rect gadget = {windowPeer.rect.y, windowPeer.rect.x + 1, 1, 3};
@@ -366,6 +378,10 @@ void TuiView::HandleMouse()
     if (!hit)
         return;
     if (struct Object *button = ButtonOf(*this, hit)) {
+        if (click) {
+            Input_Click(button);
+            return;
+        }
         PressedButton = button;
         Input_Press(button);
         return;

@@ -49,7 +49,7 @@ LONG WeightOf(struct Object *object)
 // Sizes for children along one direction: their smallest sizes, then what is
 // left shared among those that grow by weight; too little room shrinks all alike.
 std::vector<int> Share(const std::vector<int> &mins, const std::vector<bool> &grows,
-                       const std::vector<LONG> &weights, int room)
+                       const std::vector<LONG> &weights, int room, const std::vector<bool> *fills = nullptr)
 {
     size_t n = mins.size();
     std::vector<int> sizes(mins);
@@ -75,12 +75,21 @@ std::vector<int> Share(const std::vector<int> &mins, const std::vector<bool> &gr
             weightSum += std::max<LONG>(weights[i], 0);
             ++growers;
         }
+    // Nothing grows: what only fills (a button) takes the room, as the desktop's buttons do.
+    std::vector<bool> takers = grows;
+    if (growers == 0 && fills)
+        for (size_t i = 0; i < n; ++i)
+            if ((*fills)[i]) {
+                takers[i] = true;
+                weightSum += std::max<LONG>(weights[i], 0);
+                ++growers;
+            }
     if (growers == 0)
         return sizes;
     long handed = 0;
     size_t last = 0;
     for (size_t i = 0; i < n; ++i) {
-        if (!grows[i])
+        if (!takers[i])
             continue;
         long part = weightSum > 0 ? extra * std::max<LONG>(weights[i], 0) / weightSum
                                   : extra / static_cast<long>(growers);
@@ -147,6 +156,7 @@ Size MeasureGroup(TuiView &view, struct Object *group)
     for (const Size &s : sizes) {
         size.growX = size.growX || s.growX;
         size.growY = size.growY || s.growY;
+        size.fillX = size.fillX || s.fillX;
     }
     if (!children.empty() && IsGrid(group)) {
         Grid grid = GridOf(group, children.size());
@@ -229,11 +239,12 @@ void PlaceGroup(TuiView &view, struct Object *group, Rect inner)
     }
     bool horizontal = Attr(group, MUIA_Group_Horiz) != 0;
     std::vector<int> mins;
-    std::vector<bool> grows;
+    std::vector<bool> grows, fills;
     std::vector<LONG> weights;
     for (size_t i = 0; i < n; ++i) {
         mins.push_back(horizontal ? sizes[i].w : sizes[i].h);
         grows.push_back(horizontal ? sizes[i].growX : sizes[i].growY);
+        fills.push_back(horizontal && sizes[i].fillX);
         weights.push_back(WeightOf(children[i]));
     }
     int gaps = horizontal ? Gap * static_cast<int>(n - 1) : 0;
@@ -246,7 +257,7 @@ void PlaceGroup(TuiView &view, struct Object *group, Rect inner)
         for (size_t k = 0; left > 0; ++k, --left)
             along[(n / 2 + k) % n]++;
     } else {
-        along = Share(mins, grows, weights, (horizontal ? inner.w : inner.h) - gaps);
+        along = Share(mins, grows, weights, (horizontal ? inner.w : inner.h) - gaps, &fills);
     }
     int at = horizontal ? inner.x : inner.y;
     for (size_t i = 0; i < n; ++i) {
@@ -294,6 +305,7 @@ Size Measure(TuiView &view, struct Object *object)
         ParsedText parsed = ParseText(TextAttr(object, MUIA_Text_PreParse), TextAttr(object, MUIA_Text_Contents));
         size.w = TextWidth(parsed.text) + 4; // "[ " and " ]"
         size.h = 1;
+        size.fillX = true;
         break;
     }
     case PeerKind::Field:

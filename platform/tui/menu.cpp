@@ -114,14 +114,7 @@ void TuiView::DrawMenu()
         struct Object *item = menu.items[i];
         int y = 2 + static_cast<int>(i);
         if (IsBar(item)) {
-            attr_t old;
-            short pair;
-            attr_get(&old, &pair, nullptr);
-            attrset(Style(Look::MenuItem));
-            mvaddch(y, x, ACS_LTEE);
-            mvhline(y, x + 1, ACS_HLINE, w - 2);
-            mvaddch(y, x + w - 1, ACS_RTEE);
-            attr_set(old, pair, nullptr);
+            Rule(y, x, w, Style(Look::MenuItem));
             continue;
         }
         bool chosen = static_cast<int>(i) == menu.item;

@@ -181,23 +181,24 @@ void Fill(int y, int x, int width, unsigned attr)
     }
 }
 
+// Lines are drawn with Unicode's box characters, as the screen is UTF-8.
 void Frame(const Rect &r, unsigned attr)
 {
     if (r.w < 2 || r.h < 2)
         return;
-    attr_t old;
-    short oldPair;
-    attr_get(&old, &oldPair, nullptr);
-    attrset(attr);
-    mvhline(r.y, r.x + 1, ACS_HLINE, r.w - 2);
-    mvhline(r.y + r.h - 1, r.x + 1, ACS_HLINE, r.w - 2);
-    mvvline(r.y + 1, r.x, ACS_VLINE, r.h - 2);
-    mvvline(r.y + 1, r.x + r.w - 1, ACS_VLINE, r.h - 2);
-    mvaddch(r.y, r.x, ACS_ULCORNER);
-    mvaddch(r.y, r.x + r.w - 1, ACS_URCORNER);
-    mvaddch(r.y + r.h - 1, r.x, ACS_LLCORNER);
-    mvaddch(r.y + r.h - 1, r.x + r.w - 1, ACS_LRCORNER);
-    attr_set(old, oldPair, nullptr);
+    std::wstring across(static_cast<size_t>(r.w - 2), L'\x2500');
+    Put(r.y, r.x, r.w, L"\x250c" + across + L"\x2510", attr);
+    Put(r.y + r.h - 1, r.x, r.w, L"\x2514" + across + L"\x2518", attr);
+    for (int y = r.y + 1; y < r.y + r.h - 1; ++y) {
+        Put(y, r.x, 1, L"\x2502", attr);
+        Put(y, r.x + r.w - 1, 1, L"\x2502", attr);
+    }
+}
+
+void Rule(int y, int x, int w, unsigned attr)
+{
+    if (w >= 2)
+        Put(y, x, w, L"\x251c" + std::wstring(static_cast<size_t>(w - 2), L'\x2500') + L"\x2524", attr);
 }
 
 void SetUpLooks(bool colours)

@@ -230,41 +230,43 @@ bool TuiView::ReadOne(int timeoutMs)
     return true;
 }
 
-void TuiView::Pump(int timeoutMs)
+bool TuiView::Pump(int timeoutMs)
 {
     if (!Terminal_Active())
-        return;
-    // Keys ncurses holds already come first; one that queues input for the
-    // model ends the batch, so the next key sees the model's answer (after Tab
-    // the field is active, and typing goes into it).
+        return false;
+    // Keys are read against the screen as it now is (where things are, which
+    // window is on top). Keys ncurses holds already come first; one that
+    // queues input for the model ends the batch, so the next key sees the
+    // model's answer (after Tab the field is active, and typing goes into it).
+    Draw();
     bool handled = false;
     while (!InputPending() && ReadOne(0))
         handled = true;
     if (handled || InputPending()) {
         Draw();
-        return;
+        return handled;
     }
-    Draw();
     struct pollfd fds[2] = {{Terminal_InputFd(), POLLIN, 0}, {Terminal_ConsoleFd(), POLLIN, 0}};
     int count = Terminal_ConsoleFd() >= 0 ? 2 : 1;
     int ready = poll(fds, static_cast<nfds_t>(count), timeoutMs);
     if (ready < 0 && errno == EINTR) {
         while (!InputPending() && ReadOne(0)) // a resize arrives as a key
-        {
-        }
+            handled = true;
         Draw();
-        return;
+        return handled;
     }
     if (count == 2 && (fds[1].revents & POLLIN))
-        Terminal_ReadConsole(lastMessage);
+        handled = Terminal_ReadConsole(lastMessage);
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
         bool any = false;
         while (!InputPending() && ReadOne(0))
             any = true;
         if (!any && (fds[0].revents & (POLLHUP | POLLERR)))
             HangUp();
+        handled = handled || any;
     }
     Draw();
+    return handled;
 }
 
 ULONG TuiView::Wait(ULONG mask)

@@ -78,8 +78,9 @@ public:
     void OpenConfigWindow(struct Object *app) override;
 
     // Reads and handles what the terminal sends for up to `timeoutMs` (-1: until
-    // something arrives); returns after the first batch. Draws before waiting.
-    void Pump(int timeoutMs);
+    // something arrives); returns after the first batch, true when it handled
+    // a key or a line of output. Draws before waiting and after.
+    bool Pump(int timeoutMs);
     // Lays the screen out and draws it into the screen's buffer; `show` puts it on the terminal.
     void Draw(bool show = true);
 
@@ -158,6 +159,7 @@ int TextWidth(const std::wstring &text);
 int Put(int y, int x, int width, const std::wstring &text, unsigned attr);
 void Fill(int y, int x, int width, unsigned attr);
 void Frame(const Rect &rect, unsigned attr);
+void Rule(int y, int x, int w, unsigned attr); // a separator across a frame
 
 // Looks: what each part of the screen is drawn with, with colours or without.
 enum class Look { Plain, MenuBar, MenuItem, MenuChosen, Title, Field, FieldActive, Button, ButtonActive, Key,
@@ -169,6 +171,7 @@ void SetUpLooks(bool colours);
 struct Size {
     int w = 0, h = 0;
     bool growX = false, growY = false;
+    bool fillX = false; // takes the width that no growing sibling wants (buttons)
 };
 Size Measure(TuiView &view, struct Object *object);
 void Place(TuiView &view, struct Object *object, const Rect &rect);

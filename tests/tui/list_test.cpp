@@ -1,0 +1,135 @@
+// The table on the terminal: its bytes above 127 as Latin-1 (the program's
+// own texts stay UTF-8), only the rows on screen asked of the display hook
+// however long the table, the keys that move the cursor by the rows on
+// screen, the position on the frame, and the entry view beside the table.
+#include "screen.h"
+
+#include <libraries/mui.h>
+#include <mui/NList_mcc.h>
+#include <platform/inspect.h>
+
+#include "table/table.h"
+#include "ui/ui.h"
+
+#include <curses.h>
+
+namespace {
+
+LONG Active()
+{
+    IPTR active = 0;
+    GetAttr(MUIA_NList_Active, QuoteList, &active);
+    return static_cast<LONG>(static_cast<SIPTR>(active));
+}
+
+class TuiList : public TuiScreen {
+protected:
+    void SetUp() override
+    {
+        TuiScreen::SetUp();
+        StartTerminal(40, 120);
+        BuildApp();
+    }
+    void Show(const std::string &text)
+    {
+        std::string path = WriteTable("table.csv", text);
+        ShowTable(path.c_str());
+        Apply();
+    }
+};
+
+struct BytesCase {
+    const char *name;
+    const char *cell;
+    const wchar_t *shown;
+};
+
+
+const BytesCase BytesCases[] = {
+    {"Latin1Letter", "Caf\xe9", L"Caf\x00e9"},
+    {"Latin1Umlaut", "M\xfcnchen", L"M\x00fc" L"nchen"},
+    {"Utf8IsTwoLatin1Characters", "\xc3\xa9t\xc3\xa9", L"\x00c3\x00a9t\x00c3\x00a9"},
+    {"C1ControlIsShownAsAQuestionMark", "a\x85z", L"a?z"},
+    {"Latin1Symbols", "\xa3" "5 \xb1" "1", L"\x00a3" L"5 \x00b1" L"1"},
+};
+
+TEST_F(TuiList, TableBytesAbove127ShowAsLatin1)
+{
+    std::string text = "Case,Cell\n";
+    for (const BytesCase &c : BytesCases)
+        text += std::string(c.name) + "," + c.cell + "\n";
+    Show(text);
+    std::wstring screen = Screen();
+    for (const BytesCase &c : BytesCases) {
+        int y = Find(platform::tui::FromUtf8(c.name));
+        ASSERT_GT(y, 0) << c.name;
+        EXPECT_NE(Row(y).find(std::wstring(L"\x2502") + c.shown), std::wstring::npos)
+            << c.name << ": " << platform::tui::ToUtf8(Row(y));
+    }
+}
+
+TEST_F(TuiList, OnlyTheRowsOnScreenAreAskedOfTheHook)
+{
+    const LONG count = 200000;
+    std::string text = "Number,Square\n";
+    for (LONG i = 1; i <= count; ++i)
+        text += std::to_string(i) + "," + std::to_string(static_cast<long long>(i) * i) + "\n";
+    Show(text);
+    view->Draw();
+    ULONG before = NList_DisplayCalls(QuoteList);
+    view->Draw();
+    ULONG perScreen = NList_DisplayCalls(QuoteList) - before;
+    int listRows = 40 - 1 /* menu bar */ - 2 /* input rows */ - 2 /* frame */ - 1 /* title */ - 2 /* button row, status */;
+    EXPECT_LE(perScreen, static_cast<ULONG>(listRows + 1)) << "one call for the title and one per row on screen";
+    EXPECT_GE(perScreen, static_cast<ULONG>(listRows));
+
+    Send(Key("kend"));
+    EXPECT_EQ(Active(), count - 1);
+    EXPECT_GE(Find(L"200000/200000 "), 0) << "the position on the frame";
+    EXPECT_GE(Find(L"\x2502" L"200000\x2502" L"40000000000"), 0) << "the last row is on screen";
+    Send(Key("khome"));
+    EXPECT_EQ(Active(), 0);
+    Send(Key("knp"));
+    EXPECT_EQ(Active(), listRows - 1) << "a page is the rows on screen, less the one kept";
+    Send(Key("kpp"));
+    EXPECT_EQ(Active(), 0);
+    Send(Key("kcud1"));
+    EXPECT_EQ(Active(), 1);
+    EXPECT_GE(Find(L"2/200000 "), 0);
+}
+
+TEST_F(TuiList, ReturnShowsTheActiveRowBesideTheTableAndEscapeHidesIt)
+{
+    Show("Symbol,Name,Price\nGOOG,Google,100.5\nBP,BP plc,8.01\n");
+    Send(Key("kcud1"));
+    Send(Key("kcud1"));
+    Send("\r");
+    ASSERT_TRUE(EntryViewShown());
+    // The entry view: one line per column, the title's cell and the row's.
+    int column = -1;
+    int y = Find(L"\x2502Symbol\x2502" L"BP", &column);
+    ASSERT_GT(y, 0) << platform::tui::ToUtf8(Screen());
+    EXPECT_GE(column, 60) << "in the right half, beside the table";
+    EXPECT_NE(Row(y + 1).find(L"\x2502Name  \x2502" L"BP plc"), std::wstring::npos) << platform::tui::ToUtf8(Row(y + 1));
+    Send("\033");
+    EXPECT_FALSE(EntryViewShown());
+}
+
+TEST_F(TuiList, LeftAndRightScrollByWholeColumns)
+{
+    std::string title, row;
+    for (int c = 0; c < 30; ++c) {
+        title += (c ? "," : "") + std::string("Column") + std::to_string(c);
+        row += (c ? "," : "") + std::string("value") + std::to_string(c);
+    }
+    Show(title + "\n" + row + "\n");
+    EXPECT_GE(Find(L"\x2502" L"Column0\x2502"), 0);
+    Send(Key("kcuf1"));
+    Send(Key("kcuf1"));
+    EXPECT_GE(Find(L"\x2502" L"Column2\x2502"), 0);
+    EXPECT_LT(Find(L"Column0\x2502"), 0);
+    Send(Key("kcub1"));
+    EXPECT_GE(Find(L"\x2502" L"Column1\x2502"), 0);
+}
+
+} // namespace

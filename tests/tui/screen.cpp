@@ -1,0 +1,177 @@
+// The in-memory screen of screen.h: a pseudo-terminal whose output a thread
+// drains (what a terminal would show is read from ncurses' own screen), and
+// the real application's tree under the terminal view.
+#include "screen.h"
+
+#include <libraries/mui.h>
+#include <platform/input.h>
+#include <platform/view.h>
+#include <proto/exec.h>
+
+#include "app/app.h"
+#include "ui/ui.h"
+
+#include <curses.h>
+#include <term.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <fstream>
+
+void TuiScreen::SetUp()
+{
+    FreshProcess::SetUp();
+    setenv("NO_COLOR", "", 1);
+}
+
+void TuiScreen::TearDown()
+{
+    StopTerminal();
+    FreshProcess::TearDown();
+}
+
+void TuiScreen::StartTerminal(int height, int width)
+{
+    screenRows = height;
+    screenColumns = width;
+    struct winsize size = {};
+    size.ws_row = static_cast<unsigned short>(height);
+    size.ws_col = static_cast<unsigned short>(width);
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    out = fdopen(dup(slave), "w");
+    in = fdopen(dup(slave), "r");
+    ASSERT_TRUE(out && in);
+    stop = false;
+    drain = std::thread([this] {
+        char buffer[65536];
+        while (!stop) {
+            struct pollfd fd = {master, POLLIN, 0};
+            if (poll(&fd, 1, 20) > 0 && read(master, buffer, sizeof buffer) <= 0)
+                break;
+        }
+    });
+    view = platform::tui::StartTuiView(out, in, "xterm-256color");
+    ASSERT_NE(view, nullptr) << "ncurses did not start on the pseudo-terminal";
+    platform::SetView(view);
+}
+
+void TuiScreen::BuildApp()
+{
+    InitTables();
+    App = CreateApplication();
+    ASSERT_NE(App, nullptr);
+    SetupNotifications(TRUE);
+    Apply();
+}
+
+void TuiScreen::StopTerminal()
+{
+    if (App) {
+        SetupNotifications(FALSE);
+        MUI_DisposeObject(App);
+        App = nullptr;
+    }
+    platform::SetView(nullptr);
+    platform::tui::Terminal_End();
+    delete view;
+    view = nullptr;
+    stop = true;
+    if (drain.joinable())
+        drain.join();
+    if (out)
+        fclose(out);
+    if (in)
+        fclose(in);
+    out = in = nullptr;
+    if (slave >= 0)
+        close(slave);
+    if (master >= 0)
+        close(master);
+    slave = master = -1;
+}
+
+std::vector<LONG> TuiScreen::Apply()
+{
+    std::vector<LONG> ids;
+    for (int rounds = 0; rounds < 1000 && App; ++rounds) {
+        ULONG signals = 0;
+        LONG id = static_cast<LONG>(DoMethod(App, MUIM_Application_NewInput, &signals));
+        if (id != 0)
+            ids.push_back(id);
+        else if (!platform::InputPending())
+            break;
+    }
+    return ids;
+}
+
+std::vector<LONG> TuiScreen::Send(const std::string &bytes)
+{
+    EXPECT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    std::vector<LONG> ids;
+    // Each batch of keys ends where one queued input for the model: apply it, go on.
+    for (int quiet = 0, rounds = 0; quiet < 2 && rounds < 10000; ++rounds) {
+        bool handled = view->Pump(quiet == 0 ? 100 : 10);
+        std::vector<LONG> got = Apply();
+        ids.insert(ids.end(), got.begin(), got.end());
+        quiet = handled ? 0 : quiet + 1;
+    }
+    return ids;
+}
+
+std::string TuiScreen::Key(const char *capability)
+{
+    char *text = tigetstr(capability);
+    if (!text || text == reinterpret_cast<char *>(-1))
+        return "";
+    return text;
+}
+
+std::wstring TuiScreen::Row(int y)
+{
+    view->Draw();
+    return Shown(y);
+}
+
+std::wstring TuiScreen::Shown(int y)
+{
+    std::vector<wchar_t> buffer(static_cast<size_t>(COLS) + 1, 0);
+    int got = mvwinnwstr(stdscr, y, 0, buffer.data(), COLS);
+    std::wstring row = got > 0 ? std::wstring(buffer.data()) : std::wstring();
+    while (!row.empty() && row.back() == L' ')
+        row.pop_back();
+    return row;
+}
+
+std::wstring TuiScreen::Screen()
+{
+    view->Draw();
+    std::wstring all;
+    for (int y = 0; y < LINES; ++y)
+        all += Shown(y) + L"\n";
+    return all;
+}
+
+int TuiScreen::Find(const std::wstring &text, int *column)
+{
+    view->Draw();
+    for (int y = 0; y < LINES; ++y) {
+        size_t at = Shown(y).find(text);
+        if (at != std::wstring::npos) {
+            if (column)
+                *column = static_cast<int>(at);
+            return y;
+        }
+    }
+    return -1;
+}
+
+std::string WriteTable(const std::string &name, const std::string &text)
+{
+    std::string path = platform::MapPath((std::string("RAM:") + name).c_str());
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
