@@ -189,17 +189,22 @@ void DrawWindow(TuiView &view, struct Object *window, bool fullScreen, bool acti
     DrawObject(view, root, active ? activeObject : nullptr);
 }
 
+// The status line: the application's console line (what the program printed
+// last) at the left, the keys at the right; while the application sleeps, its
+// busy state and how to cancel.
 void DrawStatusLine(TuiView &view)
 {
     int y = LINES - 1;
-    Fill(y, 0, COLS, Style(Look::Status));
-    std::wstring hints = L" F10 Menu  Tab Next  Esc Leave  Ctrl+W Close ";
+    bool busy = view.application && Attr(view.application, MUIA_Application_Sleep);
+    Fill(y, 0, COLS, Style(busy ? Look::StatusBusy : Look::Status));
+    std::wstring hints = busy ? L" Busy... Esc cancels " : L" F10 Menu  Tab Next  Esc Leave  Ctrl+W Close ";
     int hintWidth = TextWidth(hints);
     int room = COLS - (COLS > hintWidth + 20 ? hintWidth : 0);
-    if (!view.lastMessage.empty())
-        Put(y, 0, room, L" " + FromUtf8(view.lastMessage.c_str()) + L" ", Style(Look::StatusError));
+    std::wstring console = FromUtf8(view.application ? TextAttr(view.application, MUIA_Application_Console) : nullptr);
+    if (!console.empty())
+        Put(y, 0, room, L" " + console + L" ", Style(busy ? Look::StatusBusy : Look::StatusError));
     if (room < COLS)
-        Put(y, COLS - hintWidth, hintWidth, hints, Style(Look::Status));
+        Put(y, COLS - hintWidth, hintWidth, hints, Style(busy ? Look::StatusBusy : Look::Status));
 }
 
 void ShowScreen()

@@ -6,7 +6,8 @@
 // the signal on to whoever had it before (the default, or the sanitizer's
 // report). An exit without the view's own ending restores it from atexit.
 // While the screen is up the program's standard output goes into a pipe that
-// the view reads for its status line; ending the screen writes it back out.
+// the view keeps draining (the console line shows what the program printed);
+// ending the screen writes it back out.
 #include "tuiview.h"
 
 #include <curses.h>
@@ -160,8 +161,7 @@ void ReleaseConsole()
     if (SavedStdout < 0)
         return;
     fflush(stdout);
-    std::string ignored;
-    Terminal_ReadConsole(ignored);
+    Terminal_DrainConsole();
     dup2(SavedStdout, STDOUT_FILENO);
     close(SavedStdout);
     SavedStdout = -1;
@@ -247,7 +247,7 @@ int Terminal_InputFd() { return TerminalIn; }
 
 int Terminal_ConsoleFd() { return ConsoleRead; }
 
-bool Terminal_ReadConsole(std::string &lastLine)
+bool Terminal_DrainConsole()
 {
     if (ConsoleRead < 0)
         return false;
@@ -263,9 +263,6 @@ bool Terminal_ReadConsole(std::string &lastLine)
             ConsoleLine += c;
             if (c != '\n')
                 continue;
-            std::string line = ConsoleLine.substr(0, ConsoleLine.size() - 1);
-            if (!line.empty())
-                lastLine = line;
             Console += ConsoleLine;
             ConsoleLine.clear();
         }

@@ -19,7 +19,7 @@ namespace {
 const wchar_t Unshowable = L'?';
 
 enum Pair : short { PairMenu = 1, PairTitle, PairField, PairFieldActive, PairButton, PairKey, PairActive, PairFrame,
-                    PairStatus, PairError, PairBox, PairChosen };
+                    PairStatus, PairError, PairBox, PairChosen, PairBusy };
 
 bool ColoursOn = false;
 
@@ -218,6 +218,7 @@ void SetUpLooks(bool colours)
     init_pair(PairStatus, COLOR_BLACK, COLOR_CYAN);
     init_pair(PairError, COLOR_WHITE, COLOR_RED);
     init_pair(PairBox, -1, -1);
+    init_pair(PairBusy, COLOR_BLACK, COLOR_YELLOW);
 }
 
 unsigned Style(Look look)
@@ -240,6 +241,7 @@ unsigned Style(Look look)
     case Look::FrameActive: return Pen(PairFrame, A_BOLD);
     case Look::Status: return Pen(PairStatus, ColoursOn ? A_NORMAL : A_REVERSE);
     case Look::StatusError: return Pen(PairError, A_BOLD | (ColoursOn ? A_NORMAL : A_REVERSE));
+    case Look::StatusBusy: return Pen(PairBusy, A_BOLD | (ColoursOn ? A_NORMAL : A_REVERSE));
     case Look::Box: return Pen(PairBox, A_NORMAL);
     }
     return A_NORMAL;

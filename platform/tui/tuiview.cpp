@@ -53,6 +53,7 @@ PeerKind KindOf(struct Object *object)
 }
 
 int Hangups = 0;
+const int PumpKeysMax = 256; // keys one pump takes at most, so a flood cannot hold up the transfer
 
 } // namespace
 
@@ -230,7 +231,7 @@ bool TuiView::ReadOne(int timeoutMs)
     return true;
 }
 
-bool TuiView::Pump(int timeoutMs)
+bool TuiView::Serve(int timeoutMs)
 {
     if (!Terminal_Active())
         return false;
@@ -256,7 +257,7 @@ bool TuiView::Pump(int timeoutMs)
         return handled;
     }
     if (count == 2 && (fds[1].revents & POLLIN))
-        handled = Terminal_ReadConsole(lastMessage);
+        handled = Terminal_DrainConsole();
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
         bool any = false;
         while (!InputPending() && ReadOne(0))
@@ -277,9 +278,30 @@ ULONG TuiView::Wait(ULONG mask)
             Input_QueueReturnId(MUIV_Application_ReturnID_Quit);
             break;
         }
-        Pump(-1);
+        Serve(-1);
     }
     return mask & InputSignal;
+}
+
+void TuiView::Pump()
+{
+    if (!Terminal_Active())
+        return;
+    Terminal_DrainConsole();
+    Draw();
+    int key = 0;
+    bool function = false, alt = false;
+    for (int read = 0; read < PumpKeysMax && ReadKey(0, key, function, alt); ++read) {
+        struct Object *window = ActiveWindow();
+        if (!window)
+            continue;
+        if (!function && !alt && key == 27)
+            Input_Key(window, INPUTKEY_ESCAPE, 0); // the model turns it into the break signal
+        else if (!function && !alt && key == 'w' - 'a' + 1)
+            Input_CloseRequest(window);
+        // everything else waits for no one: the model drops input while it sleeps
+    }
+    Draw();
 }
 
 LONG TuiView::Request(struct Object *, struct Object *, CONST_STRPTR title, CONST_STRPTR gadgets, CONST_STRPTR text)

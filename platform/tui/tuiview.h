@@ -80,7 +80,10 @@ public:
     // Reads and handles what the terminal sends for up to `timeoutMs` (-1: until
     // something arrives); returns after the first batch, true when it handled
     // a key or a line of output. Draws before waiting and after.
-    bool Pump(int timeoutMs);
+    bool Serve(int timeoutMs);
+    // While the application sleeps: repaint, follow resizes, hand Escape and
+    // Ctrl+W on to the model, drop every other key; never blocks.
+    void Pump() override;
     // Lays the screen out and draws it into the screen's buffer; `show` puts it on the terminal.
     void Draw(bool show = true);
 
@@ -108,7 +111,6 @@ public:
 
     std::string baseName = "Application";
     struct Object *application = nullptr;
-    std::string lastMessage;   // the last line the program printed, for the status line
     MenuState menu;
 
 private:
@@ -134,10 +136,10 @@ void Terminal_End();
 bool Terminal_Active();
 int Terminal_InputFd();
 // The program's standard output is caught while the screen is up, so that
-// its lines cannot scribble over the screen; they come back through here and
-// go to the real standard output again when the screen ends.
+// its lines cannot scribble over the screen; they are kept and go to the real
+// standard output when the screen ends.
 int Terminal_ConsoleFd(); // -1 when not caught
-bool Terminal_ReadConsole(std::string &lastLine);
+bool Terminal_DrainConsole(); // true when something was read
 
 // An attribute of an object as the model keeps it (0 when it has none).
 IPTR Attr(struct Object *object, ULONG attribute);
@@ -163,7 +165,7 @@ void Rule(int y, int x, int w, unsigned attr); // a separator across a frame
 
 // Looks: what each part of the screen is drawn with, with colours or without.
 enum class Look { Plain, MenuBar, MenuItem, MenuChosen, Title, Field, FieldActive, Button, ButtonActive, Key,
-                  ListTitle, ListRow, ListActive, Frame, FrameActive, Status, StatusError, Box };
+                  ListTitle, ListRow, ListActive, Frame, FrameActive, Status, StatusError, StatusBusy, Box };
 unsigned Style(Look look);
 void SetUpLooks(bool colours);
 

@@ -10,6 +10,7 @@
 #include <platform/inspect.h>
 #include <platform/testing.h>
 
+#include "state/state.h"
 #include "ui/ui.h"
 
 #include <curses.h>

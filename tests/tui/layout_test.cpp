@@ -7,6 +7,7 @@
 
 #include <libraries/mui.h>
 
+#include "state/state.h"
 #include "ui/ui.h"
 
 #include <curses.h>

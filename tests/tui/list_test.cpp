@@ -9,6 +9,7 @@
 #include <platform/inspect.h>
 
 #include "table/table.h"
+#include "state/state.h"
 #include "ui/ui.h"
 
 #include <curses.h>

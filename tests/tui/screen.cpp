@@ -9,6 +9,7 @@
 #include <proto/exec.h>
 
 #include "app/app.h"
+#include "state/state.h"
 #include "ui/ui.h"
 
 #include <curses.h>
@@ -114,7 +115,7 @@ std::vector<LONG> TuiScreen::Send(const std::string &bytes)
     std::vector<LONG> ids;
     // Each batch of keys ends where one queued input for the model: apply it, go on.
     for (int quiet = 0, rounds = 0; quiet < 2 && rounds < 10000; ++rounds) {
-        bool handled = view->Pump(quiet == 0 ? 100 : 10);
+        bool handled = view->Serve(quiet == 0 ? 100 : 10);
         std::vector<LONG> got = Apply();
         ids.insert(ids.end(), got.begin(), got.end());
         quiet = handled ? 0 : quiet + 1;

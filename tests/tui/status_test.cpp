@@ -1,0 +1,101 @@
+// The status line: what the program printed last (the application's console
+// line), the busy state of a download, and Escape cancelling it at once while
+// the screen goes on being drawn.
+#include "screen.h"
+
+#include <libraries/mui.h>
+
+#include "quotes/quotes.h"
+#include "state/state.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+class TuiStatus : public TuiScreen {
+protected:
+    void SetUp() override
+    {
+        TuiScreen::SetUp();
+        StartTerminal(30, 100);
+        BuildApp();
+    }
+    std::wstring StatusLine() { return Row(30 - 1); }
+};
+
+TEST_F(TuiStatus, ShowsTheConsoleLineUntilItIsCleared)
+{
+    EXPECT_EQ(StatusLine().find(L"Error"), std::wstring::npos);
+    SetAttrs(App, MUIA_Application_Console, "Error connecting...", TAG_DONE);
+    EXPECT_EQ(StatusLine().find(L" Error connecting... "), 0u) << platform::tui::ToUtf8(StatusLine());
+    EXPECT_NE(StatusLine().find(L"F10 Menu"), std::wstring::npos) << "the keys stay at the right";
+    SetAttrs(App, MUIA_Application_Console, "", TAG_DONE);
+    EXPECT_EQ(StatusLine().find(L"Error"), std::wstring::npos);
+}
+
+TEST_F(TuiStatus, ShowsTheBusyStateWhileTheApplicationSleeps)
+{
+    SetAttrs(App, MUIA_Application_Sleep, TRUE, TAG_DONE);
+    EXPECT_NE(StatusLine().find(L"Busy... Esc cancels"), std::wstring::npos);
+    SetAttrs(App, MUIA_Application_Sleep, FALSE, TAG_DONE);
+    EXPECT_EQ(StatusLine().find(L"Busy"), std::wstring::npos);
+    EXPECT_NE(StatusLine().find(L"F10 Menu"), std::wstring::npos);
+}
+
+// A quote service that answers nothing until it is let go (or 20 seconds pass).
+class SilentServer {
+public:
+    SilentServer()
+    {
+        server.Get("/d/quotes.csv", [this](const httplib::Request &, httplib::Response &response) {
+            std::unique_lock<std::mutex> lock(mutex);
+            asked = true;
+            woken.wait_for(lock, std::chrono::seconds(20), [this] { return released; });
+            response.set_content("Symbol\nLATE\n", "text/csv");
+        });
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        for (int tries = 0; tries < 500 && !server.is_running(); tries++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        setenv("TICKERLENS_QUOTE_HOST", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
+    }
+    ~SilentServer()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            released = true;
+        }
+        woken.notify_all();
+        server.stop();
+        thread.join();
+    }
+
+private:
+    httplib::Server server;
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable woken;
+    bool asked = false, released = false;
+    int port = 0;
+};
+
+TEST_F(TuiStatus, EscapeCancelsADownloadAtOnce)
+{
+    SilentServer server;
+    // The key is on its way before the download starts: the view's pump finds it.
+    ASSERT_EQ(write(master, "\033", 1), 1);
+    auto start = std::chrono::steady_clock::now();
+    LONG result = FetchQuotes();
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(result, -1) << "a cancelled transfer is a failed one";
+    EXPECT_LT(seconds, 5.0) << "cancelled at once, not at the time limit";
+    EXPECT_EQ(StatusLine().find(L" Error connecting... "), 0u) << platform::tui::ToUtf8(StatusLine());
+    EXPECT_EQ(StatusLine().find(L"Busy"), std::wstring::npos) << "awake again";
+}
+
+} // namespace
