@@ -1,0 +1,187 @@
+// What scrolling costs on the terminal view. A generated quote file goes
+// through the real ShowTable into the real main window on an in-memory screen
+// (ncurses on a pseudo-terminal of 120x40); each iteration moves the cursor
+// one page (as Page Down does) and draws the screen. The baseline, measured
+// in the same run, is the same on a table of 1,000 rows: the ratio says how
+// much a million rows add to a page of scrolling (nothing, when only the rows
+// on screen are drawn). Also: the display hook calls per page, and the jump to
+// the last row. The ratio lines at the end are the result.
+#include <table/table.h>
+
+#include <state/state.h>
+
+#include <mui/NList_mcc.h>
+#include <platform/input.h>
+#include <platform/inspect.h>
+#include <proto/exec.h>
+#include <ui/ui.h>
+
+#include "tuiview.h"
+
+#include <benchmark/benchmark.h>
+
+#include "../ratio_reporter.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+namespace {
+
+const long LargeRows = 1000000;
+const long SmallRows = 1000;
+std::string LargePath, SmallPath;
+platform::tui::TuiView *View = nullptr;
+double HookCallsPerPage = 0;
+
+std::string QuoteLike(long rows)
+{
+    std::string text = "Symbol,Name,Last,Change,Date,Time,Volume\n";
+    static const char *const names[] = {"\"AAPL\",\"Apple Inc.\"", "\"GOOG\",\"Alphabet Inc.\"",
+                                        "\"BP.L\",\"BP p.l.c.\"", "\"CSCO\",\"Cisco Systems, Inc.\""};
+    char row[160];
+    for (long r = 0; r < rows; ++r) {
+        int n = std::snprintf(row, sizeof row, "%s,%ld.%02ld,%+ld.%02ld,\"10/%ld/2013\",\"4:%02ldpm\",%ld\n",
+                              names[r % 4], 100 + r % 900, r % 100, r % 7 - 3, r % 89, 1 + r % 28, r % 60,
+                              1000000 + r * 7919 % 90000000);
+        text.append(row, size_t(n));
+    }
+    return text;
+}
+
+LONG Entries()
+{
+    IPTR entries = 0;
+    GetAttr(MUIA_NList_Entries, QuoteList, &entries);
+    return static_cast<LONG>(entries);
+}
+
+// One page down from `at` (wrapping at the end), drawn.
+void PageDown(LONG &at, LONG page, LONG entries)
+{
+    at = (at + page) % entries;
+    Input_ListActivate(QuoteList, at);
+    Input_Flush();
+    View->Draw();
+}
+
+void ScrollPages(benchmark::State &state, const std::string &path, long rows)
+{
+    ShowTable(path.c_str());
+    View->Draw();
+    LONG entries = Entries();
+    if (entries != rows) {
+        state.SkipWithError("the table did not load");
+        return;
+    }
+    LONG page = std::max(View->PeerOf(QuoteList).rowsShown - 1, 1);
+    LONG at = entries / 2;
+    ULONG calls = NList_DisplayCalls(QuoteList);
+    long pages = 0;
+    for (auto _ : state) {
+        PageDown(at, page, entries);
+        ++pages;
+    }
+    if (rows == LargeRows && pages > 0)
+        HookCallsPerPage = double(NList_DisplayCalls(QuoteList) - calls) / double(pages);
+}
+
+void ScrollSmall(benchmark::State &state) { ScrollPages(state, SmallPath, SmallRows); }
+void ScrollLarge(benchmark::State &state) { ScrollPages(state, LargePath, LargeRows); }
+
+void JumpToEnd(benchmark::State &state)
+{
+    ShowTable(LargePath.c_str());
+    View->Draw();
+    bool top = false;
+    for (auto _ : state) {
+        Input_ListActivate(QuoteList, top ? 0 : LargeRows - 1);
+        Input_Flush();
+        View->Draw();
+        top = !top;
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    char folder[] = "/tmp/tui-bench-XXXXXX";
+    if (!mkdtemp(folder))
+        return 1;
+    setenv("XDG_RUNTIME_DIR", folder, 1);
+    setenv("XDG_CONFIG_HOME", folder, 1);
+    setenv("NO_COLOR", "1", 1);
+    LargePath = std::string(folder) + "/large.csv";
+    SmallPath = std::string(folder) + "/small.csv";
+    std::ofstream(LargePath, std::ios::binary) << QuoteLike(LargeRows);
+    std::ofstream(SmallPath, std::ios::binary) << QuoteLike(SmallRows);
+
+    // The in-memory screen: a pseudo-terminal whose output a thread throws away.
+    int master = -1, slave = -1;
+    struct winsize size = {};
+    size.ws_row = 40;
+    size.ws_col = 120;
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0)
+        return 1;
+    std::atomic<bool> stop{false};
+    std::thread drain([&] {
+        char buffer[65536];
+        while (!stop) {
+            struct pollfd fd = {master, POLLIN, 0};
+            if (poll(&fd, 1, 20) > 0 && read(master, buffer, sizeof buffer) <= 0)
+                break;
+        }
+    });
+    FILE *out = fdopen(dup(slave), "w");
+    FILE *in = fdopen(dup(slave), "r");
+    View = platform::tui::StartTuiView(out, in, "xterm-256color");
+    if (!View) {
+        std::printf("no terminal view: ncurses did not start on a pseudo-terminal\n");
+        return 1;
+    }
+    platform::SetView(View);
+    std::snprintf(WindowTitle, WINDOW_TITLE_SIZE, "%s", NoFileTitle);
+    App = CreateApplication();
+    if (!App)
+        return 1;
+    SetAttrs(MainWindow, MUIA_Window_Open, TRUE);
+
+    benchmark::RegisterBenchmark("scroll_page_1000_rows", ScrollSmall)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    benchmark::RegisterBenchmark("scroll_page_1000000_rows", ScrollLarge)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    benchmark::RegisterBenchmark("jump_top_end_1000000_rows", JumpToEnd)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    auto small = reporter.seconds.find("scroll_page_1000_rows");
+    auto large = reporter.seconds.find("scroll_page_1000000_rows");
+    auto jump = reporter.seconds.find("jump_top_end_1000000_rows");
+    std::printf("\none page of scrolling, drawn, 120x40 terminal; against the same on %ld rows, same run:\n", SmallRows);
+    if (small != reporter.seconds.end() && large != reporter.seconds.end())
+        std::printf("ratio 1000000_rows/1000_rows %.2fx  (%.0f us vs %.0f us a page)\n", large->second / small->second,
+                    large->second, small->second); // the reporter keeps times in the benchmark's unit, us
+    if (jump != reporter.seconds.end() && small != reporter.seconds.end())
+        std::printf("ratio jump_top_end/page_1000_rows %.2fx  (%.0f us)\n", jump->second / small->second,
+                    jump->second);
+    std::printf("display hook calls per page: %.1f (rows on screen: %d)\n", HookCallsPerPage,
+                View->PeerOf(QuoteList).rowsShown);
+
+    MUI_DisposeObject(App);
+    App = nullptr;
+    platform::SetView(nullptr);
+    platform::tui::Terminal_End();
+    stop = true;
+    drain.join();
+    std::filesystem::remove_all(folder);
+    return 0;
+}
