@@ -7,9 +7,8 @@
 // application's "<base>.mui" set. Also the About-the-toolkit window's lines.
 #include "tuiview.h"
 
-#include "store.h"
-
 #include <libraries/mui.h>
+#include <platform/store.h>
 
 #include <curl/curl.h>
 #include <curses.h>

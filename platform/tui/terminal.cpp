@@ -44,6 +44,11 @@ size_t RestoreLength = 0;
 struct sigaction Previous[SignalSlots];
 bool HandlersInstalled = false;
 
+// The streams of the last start, for a start again.
+FILE *LastOut = nullptr, *LastIn = nullptr;
+std::string LastType;
+bool LastCatch = false;
+
 // The caught standard output.
 int SavedStdout = -1;
 int ConsoleRead = -1;
@@ -183,6 +188,10 @@ bool Terminal_Start(FILE *out, FILE *in, const char *type, bool catchConsole)
 {
     if (Screen)
         return true;
+    LastOut = out;
+    LastIn = in;
+    LastType = type ? type : "";
+    LastCatch = catchConsole;
     UseUtf8Characters();
     TerminalIn = fileno(in);
     TerminalOut = fileno(out);
@@ -239,6 +248,15 @@ void Terminal_End()
     if (HaveShellModes && TerminalIn >= 0)
         tcsetattr(TerminalIn, TCSANOW, &ShellModes);
     ReleaseConsole();
+}
+
+bool Terminal_Restart()
+{
+    if (Screen)
+        return true;
+    if (!LastOut || !LastIn)
+        return false;
+    return Terminal_Start(LastOut, LastIn, LastType.empty() ? nullptr : LastType.c_str(), LastCatch);
 }
 
 bool Terminal_Active() { return Screen != nullptr; }

@@ -12,7 +12,6 @@
 #include <platform/input.h>
 #include <platform/inspect.h>
 
-#include "layer.h"
 
 #include <curses.h>
 
@@ -96,6 +95,8 @@ void TuiView::Created(struct Object *object)
     Peer &peer = PeerOf(object);
     if (peer.kind == PeerKind::Application && !application) {
         application = object;
+        if (!Terminal_Active())
+            Terminal_Restart(); // a second run in the same process
         if (CONST_STRPTR base = TextAttr(object, MUIA_Application_Base))
             baseName = base[0] ? base : baseName;
         SetColours(StoredColours(baseName));
@@ -273,9 +274,9 @@ bool TuiView::Serve(int timeoutMs)
 ULONG TuiView::Wait(ULONG mask)
 {
     while (!InputPending()) {
-        if (!Terminal_Active()) {
-            // The screen has gone: nothing can come in any more, so the program is asked to quit.
-            Input_QueueReturnId(MUIV_Application_ReturnID_Quit);
+        // The screen ended with the application before it; a new one brings it back.
+        if (!Terminal_Active() && !Terminal_Restart()) {
+            raise(SIGHUP); // no terminal to be had: nothing can come in any more
             break;
         }
         Serve(-1);

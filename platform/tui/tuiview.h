@@ -133,6 +133,8 @@ TuiView *CurrentTuiView(); // null while another view is in use
 // With `catchConsole` the program's standard output is caught (below).
 bool Terminal_Start(FILE *out, FILE *in, const char *type, bool catchConsole);
 void Terminal_End();
+// Starts again on the streams of the last start; false when there was none or it fails.
+bool Terminal_Restart();
 bool Terminal_Active();
 int Terminal_InputFd();
 // The program's standard output is caught while the screen is up, so that
