@@ -33,64 +33,61 @@ bool IsField(struct Object *object)
     return cls && std::strcmp(cls, MUIC_BetterString) == 0;
 }
 
+// The first object of the tree below `top`, depth first in tree order, that
+// `visit` answers Found for; Skip leaves out an object's children.
+enum class Visit { Found, Skip, Go };
+template <class F> struct Object *FirstInTree(struct Object *top, F &&visit)
+{
+    std::vector<struct Object *> stack;
+    if (top)
+        stack.push_back(top);
+    while (!stack.empty()) {
+        struct Object *at = stack.back();
+        stack.pop_back();
+        Visit answer = visit(at);
+        if (answer == Visit::Found)
+            return at;
+        if (answer == Visit::Skip)
+            continue;
+        for (LONG i = Platform_ChildCount(at) - 1; i >= 0; --i)
+            stack.push_back(Platform_Child(at, i));
+    }
+    return nullptr;
+}
+
+struct Object *RootOf(struct Object *window)
+{
+    return reinterpret_cast<struct Object *>(Attr(window, MUIA_Window_RootObject));
+}
+
 bool IsCommandKey(struct Object *window, int letter)
 {
     struct Object *strip = reinterpret_cast<struct Object *>(Attr(window, MUIA_Window_Menustrip));
-    bool found = false;
-    std::vector<struct Object *> stack;
-    if (strip)
-        stack.push_back(strip);
-    while (!stack.empty() && !found) {
-        struct Object *at = stack.back();
-        stack.pop_back();
+    return FirstInTree(strip, [&](struct Object *at) {
         CONST_STRPTR key = TextAttr(at, MUIA_Menuitem_Shortcut);
-        if (key && key[0] && std::tolower(static_cast<unsigned char>(key[0])) == letter)
-            found = true;
-        for (LONG i = 0; i < Platform_ChildCount(at); ++i)
-            stack.push_back(Platform_Child(at, i));
-    }
-    return found;
+        return key && key[0] && std::tolower(static_cast<unsigned char>(key[0])) == letter ? Visit::Found : Visit::Go;
+    }) != nullptr;
 }
 
 // Whether some object of the window answers to this key as its control character.
 bool HasControlChar(struct Object *window, int key)
 {
-    struct Object *root = reinterpret_cast<struct Object *>(Attr(window, MUIA_Window_RootObject));
-    std::vector<struct Object *> stack;
-    if (root)
-        stack.push_back(root);
-    while (!stack.empty()) {
-        struct Object *at = stack.back();
-        stack.pop_back();
-        if (static_cast<int>(Attr(at, MUIA_ControlChar) & 0xFF) == key)
-            return true;
-        for (LONG i = 0; i < Platform_ChildCount(at); ++i)
-            stack.push_back(Platform_Child(at, i));
-    }
-    return false;
+    return FirstInTree(RootOf(window), [&](struct Object *at) {
+        return static_cast<int>(Attr(at, MUIA_ControlChar) & 0xFF) == key ? Visit::Found : Visit::Go;
+    }) != nullptr;
 }
 
 // The window's first list that is on screen and can take input.
 struct Object *FirstList(TuiView &view, struct Object *window)
 {
-    struct Object *root = reinterpret_cast<struct Object *>(Attr(window, MUIA_Window_RootObject));
-    std::vector<struct Object *> stack;
-    if (root)
-        stack.push_back(root);
-    while (!stack.empty()) {
-        struct Object *at = stack.back();
-        stack.pop_back();
+    struct Object *found = FirstInTree(RootOf(window), [&](struct Object *at) {
         if (Hidden(at) || Attr(at, MUIA_Disabled))
-            continue;
-        if (struct Object *list = ListOf(at)) {
-            if (view.PeerOf(list).rect.w > 0)
-                return list;
-            continue;
-        }
-        for (LONG i = Platform_ChildCount(at) - 1; i >= 0; --i)
-            stack.push_back(Platform_Child(at, i));
-    }
-    return nullptr;
+            return Visit::Skip;
+        if (struct Object *list = ListOf(at))
+            return view.PeerOf(list).rect.w > 0 ? Visit::Found : Visit::Skip;
+        return Visit::Go;
+    });
+    return ListOf(found);
 }
 
 bool IsNavigation(int key)
@@ -334,7 +331,7 @@ void TuiView::HandleMouse()
     struct Object *window = ActiveWindow();
     if (event.bstate & (BUTTON4_PRESSED | BUTTON5_PRESSED)) {
         // The wheel scrolls the list under the pointer without moving its cursor.
-        struct Object *hit = window ? HitTest(*this, reinterpret_cast<struct Object *>(Attr(window, MUIA_Window_RootObject)), y, x) : nullptr;
+        struct Object *hit = window ? HitTest(*this, RootOf(window), y, x) : nullptr;
         if (struct Object *list = ListOf(hit)) {
             Peer &peer = PeerOf(list);
             peer.follow = false;
@@ -374,7 +371,7 @@ void TuiView::HandleMouse()
         Input_CloseRequest(window);
         return;
     }
-    struct Object *hit = HitTest(*this, reinterpret_cast<struct Object *>(Attr(window, MUIA_Window_RootObject)), y, x);
+    struct Object *hit = HitTest(*this, RootOf(window), y, x);
     if (!hit)
         return;
     if (struct Object *button = ButtonOf(*this, hit)) {
