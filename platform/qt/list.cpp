@@ -19,40 +19,12 @@
 #include <QScrollBar>
 #include <QToolTip>
 
-#include <algorithm>
-
 namespace platform::qt {
 
 namespace {
 
 const size_t RowCacheLimit = 2048; // rows kept; a screen is far fewer
 const CellText NoCell;
-const int NarrowestColumn = 24;
-
-// The widest a column may be so that all of them together take no more than
-// `room`, but never less than WidestColumn; no bound when they fit as measured.
-int ColumnCap(const std::vector<int> &widths, int room)
-{
-    auto total = [&](int cap) {
-        long long sum = 0;
-        for (int width : widths)
-            sum += std::min(width, cap);
-        return sum;
-    };
-    int widest = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
-    if (total(widest) <= room)
-        return widest;
-    int low = ListView::WidestColumn;
-    if (low >= widest || total(low) >= room)
-        return low;
-    int high = widest; // total(low) < room < total(high)
-    while (high - low > 1) {
-        int middle = low + (high - low) / 2;
-        (total(middle) <= room ? low : high) = middle;
-    }
-    return low;
-}
-
 } // namespace
 
 ListModel::ListModel(struct Object *listObject, QObject *parent) : QAbstractTableModel(parent), list(listObject) {}
@@ -219,6 +191,7 @@ ListView::ListView(struct Object *listObject) : list(listObject), listModel(new 
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setResizeContentsPrecision(0); // a double click on an edge measures the screen only
     horizontalHeader()->viewport()->installEventFilter(this);
+    WatchColumnEdges();
 
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current, const QModelIndex &) {
@@ -291,59 +264,6 @@ void ListView::CopyActiveRow()
     if (!current.isValid())
         return;
     QApplication::clipboard()->setText(listModel->WholeRow(current.row()).join(QLatin1Char('\t')));
-}
-
-void ListView::FitColumns()
-{
-    fitPending = false;
-    bool widen = widenPending;
-    widenPending = false;
-    int columns = listModel->columnCount();
-    if (columns == 0)
-        return;
-    int rowHeight = verticalHeader()->defaultSectionSize();
-    int first = rowAt(0) < 0 ? 0 : rowAt(0);
-    int onScreen = viewport()->height() / (rowHeight > 0 ? rowHeight : 1) + 1;
-    int last = std::min(listModel->rowCount(), first + onScreen);
-    // One pass over the title and the rows on screen, each cell measured on its prefix only.
-    QFontMetrics cellMetrics(font());
-    QFontMetrics titleMetrics(horizontalHeader()->font());
-    CellMeasure cellWidth(cellMetrics), titleWidth(titleMetrics);
-    std::vector<int> widths(size_t(columns), NarrowestColumn);
-    for (int c = 0; c < columns; c++)
-        widths[size_t(c)] = std::max(widths[size_t(c)], titleWidth.Width(listModel->Cell(-1, c).text) + CellPadding);
-    for (int r = first; r < last; r++) {
-        const std::vector<CellText> &cells = listModel->Row(r);
-        for (int c = 0; c < columns && size_t(c) < cells.size(); c++)
-            widths[size_t(c)] = std::max(widths[size_t(c)], cellWidth.Width(cells[size_t(c)].text) + CellPadding);
-    }
-    auto *window = dynamic_cast<WindowWidget *>(this->window());
-    bool widening = widen && window && !window->UserSized();
-    // The vertical scroll bar that a new table will need takes its width from the columns.
-    int across = viewport()->width();
-    if (!verticalScrollBar()->isVisible() && listModel->rowCount() > onScreen - 1)
-        across -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    int cap = ColumnCap(widths, across + (widening ? RoomToWiden() : 0));
-    // While the header does not paint, a resize does not recount the place of every
-    // column after it, which made sizing many columns cost their number squared.
-    QHeaderView *header = horizontalHeader();
-    bool painting = header->updatesEnabled();
-    header->setUpdatesEnabled(false);
-    long long total = 0;
-    for (int c = 0; c < columns; c++) {
-        int width = std::min(widths[size_t(c)], cap);
-        setColumnWidth(c, width);
-        total += width;
-    }
-    header->setUpdatesEnabled(painting);
-    if (widening && total > across)
-        window->Widen(int(std::min<long long>(total - across, window->WidestWidth())));
-}
-
-int ListView::RoomToWiden() const
-{
-    auto *window = dynamic_cast<WindowWidget *>(this->window());
-    return window ? std::max(0, window->WidestWidth() - window->frameGeometry().width()) : 0;
 }
 
 QSize ListView::sizeHint() const

@@ -134,7 +134,7 @@ public:
     // The model's active entry: shown without reporting it back.
     void ShowActive(LONG position);
     void CopyActiveRow();
-    // Sizes the columns on the rows on screen; after a new table also widens the window.
+    // Sizes the columns on the rows on screen; after a new table also widens the window (columns.cpp).
     void FitColumns();
     static constexpr int CellPadding = 14;   // beside a cell's text
     static constexpr int WidestColumn = 480; // one long cell must not push the others off screen
@@ -149,15 +149,27 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override; // the title row's tooltips
+    void scrollContentsBy(int dx, int dy) override;            // what comes into view may widen columns
 
 private:
     void Apply(LONG position);
-    // How much wider the window can become on its screen.
-    int RoomToWiden() const;
+    // Column sizing (columns.cpp).
+    void WatchColumnEdges();
+    std::vector<int> MeasureColumns(int from, int to); // wanted widths of columns [from, to)
+    void SetWidths(int from, const std::vector<int> &widths);
+    void GrowColumns();                   // the columns on screen that their cells on screen need wider
+    int ColumnRoom() const;               // the viewport's width the columns may fill
+    int RoomToWiden() const;              // how much wider the window can become on its screen
+    void WidenWindowFor(long long total); // unless the user sized it
     ListModel *listModel;
     bool updating = false;
     bool fitPending = true;
     bool widenPending = false;
+    bool growPending = false;
+    bool sizingColumns = false;
+    std::vector<int> fitted;     // each column's width as the view last set it
+    std::vector<bool> handSized; // columns the user sized by dragging an edge
+    int columnCap = WidestColumn;  // the widest a column may grow to for this table
     bool activePending = false;
     LONG pendingActive = -1;
 };

@@ -1,7 +1,8 @@
 // Windows and forms fitted to what they show: a window the user has not
 // sized widens for a new table up to its screen, a size the user gave it is
-// kept (also across runs), a narrow table leaves no gap at the right, and
-// the two input rows end their fields at the same x.
+// kept (also across runs), rows scrolled into view widen the columns they
+// need, a narrow table leaves no gap at the right, and the two input rows
+// end their fields at the same x.
 #include "tree.h"
 
 #include "widgets.h"
@@ -90,6 +91,35 @@ TEST_P(QtWiden, ANewTableWidensAWindowOnlyWhenTheUserDidNotSizeIt)
 
 INSTANTIATE_TEST_SUITE_P(Windows, QtWiden, ::testing::ValuesIn(WidenCases),
                          [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST_F(QtTest, RowsScrolledIntoViewWidenTheColumnsTheyNeed)
+{
+    OpenMain();
+    const LONG rows = 300, far = 250, columns = 6;
+    auto *view = View(W(tree.list));
+    QWidget *window = MainWindowWidget();
+    // Wide enough that the six columns no longer fit the window as it is.
+    std::string wide = "A cell far down";
+    while (view->fontMetrics().horizontalAdvance(QString::fromStdString(wide)) < view->viewport()->width() - 200)
+        wide += " wider";
+    int wanted = view->fontMetrics().horizontalAdvance(QString::fromStdString(wide));
+    SetCellText(far, 1, wide);
+    LoadTable(tree, rows, columns);
+    Settle();
+    int windowBefore = window->width();
+    ASSERT_LT(view->columnWidth(1), wanted) << "measured on the first screen only";
+
+    view->scrollTo(view->model()->index(int(far) - 1, 0));
+    Settle();
+    EXPECT_GE(view->columnWidth(1), wanted) << "the cell now on screen fits";
+    EXPECT_GT(window->width(), windowBefore) << "a window the user has not sized makes room";
+    EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
+
+    int grown = view->columnWidth(1);
+    view->scrollToTop();
+    Settle();
+    EXPECT_EQ(view->columnWidth(1), grown) << "scrolling back never narrows a column";
+}
 
 TEST_F(QtTest, NarrowTableStretchesItsLastColumnToTheEdge)
 {
