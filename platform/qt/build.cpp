@@ -221,6 +221,7 @@ QWidget *BuildApplication(QtView &view, Peer &peer)
     peer.kind = PeerKind::Application;
     if (CONST_STRPTR base = TextAttr(peer.object, MUIA_Application_Base))
         view.SetBaseName(QString::fromUtf8(base));
+    AttachConsole(peer.object); // its windows exist already: children come first
     return nullptr;
 }
 

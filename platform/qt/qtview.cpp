@@ -106,6 +106,9 @@ void QtView::Changed(struct Object *object, ULONG attribute, IPTR value)
         break;
     }
     switch (peer->kind) {
+    case PeerKind::Application:
+        ChangedApplication(object, attribute, value);
+        break;
     case PeerKind::Window:
         ChangedWindow(*peer, attribute, value);
         break;

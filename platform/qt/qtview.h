@@ -48,6 +48,7 @@ public:
                  CONST_STRPTR text) override;
     void Beep() override;
     void OpenConfigWindow(struct Object *app) override;
+    void Pump() override; // busy.cpp
 
     Peer *Find(struct Object *object);
     // Brings every list with pending changes up to date (also done before each wait).
@@ -100,6 +101,12 @@ void KeepPlace(QWidget *window, const QString &baseName, ULONG windowId, bool us
 // The requester and the about window.
 LONG RunRequester(QWidget *parent, const QString &title, CONST_STRPTR gadgets, CONST_STRPTR text);
 QWidget *MakeAboutContents(struct Object *app);
+
+// busy.cpp: the console line in the application's first window (made when
+// the application is), and the application's own attributes: the busy
+// pointer and input gate while it sleeps, the console line's text.
+void AttachConsole(struct Object *app);
+void ChangedApplication(struct Object *app, ULONG attribute, IPTR value);
 
 // Installs the key routing on the application (once).
 void InstallKeyRouter();

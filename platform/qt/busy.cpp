@@ -1,0 +1,130 @@
+// The desktop view of a busy application and of its console line. While the
+// application sleeps it shows the busy pointer, and an input gate (an event
+// filter on the whole program) keeps the user's input from the widgets: it is
+// dropped, as the model drops it, except that Escape goes on to the model,
+// which makes it the break signal; a close gadget still reaches the model
+// through its window. Pump lets Qt repaint and follow resizes between two
+// steps of a long operation. The console line is the status bar at the
+// bottom of the application's first window.
+#include "widgets.h"
+
+#include <libraries/mui.h>
+#include <platform/input.h>
+#include <platform/inspect.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QStatusBar>
+
+namespace platform::qt {
+
+namespace {
+
+bool IsUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::InputMethod:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
+class InputGate : public QObject {
+public:
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept(); // taken: no menu shortcut fires
+            return true;
+        }
+        if (!IsUserInput(event->type()))
+            return false;
+        auto *key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event) : nullptr;
+        if (key && key->key() == Qt::Key_Escape && receiver->isWidgetType()) {
+            auto *window = dynamic_cast<WindowWidget *>(static_cast<QWidget *>(receiver)->window());
+            if (window && window->object)
+                Input_Key(window->object, INPUTKEY_ESCAPE, 0);
+        }
+        return true;
+    }
+};
+
+InputGate *Gate = nullptr;
+
+void SetBusy(bool busy)
+{
+    if (busy == (Gate != nullptr))
+        return;
+    if (busy) {
+        Gate = new InputGate;
+        QCoreApplication::instance()->installEventFilter(Gate);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QCoreApplication::instance()->removeEventFilter(Gate);
+        delete Gate;
+        Gate = nullptr;
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+QStatusBar *ConsoleBar(struct Object *app)
+{
+    auto *window = dynamic_cast<WindowWidget *>(WidgetOf(Platform_Child(app, 0)));
+    return window ? window->statusBar() : nullptr;
+}
+
+void ShowConsole(struct Object *app, CONST_STRPTR text)
+{
+    QStatusBar *bar = ConsoleBar(app);
+    if (!bar)
+        return;
+    if (text && *text)
+        bar->showMessage(QString::fromUtf8(text));
+    else
+        bar->clearMessage();
+}
+
+} // namespace
+
+void AttachConsole(struct Object *app)
+{
+    if (QStatusBar *bar = ConsoleBar(app))
+        bar->setSizeGripEnabled(false);
+    ShowConsole(app, reinterpret_cast<CONST_STRPTR>(Attr(app, MUIA_Application_Console)));
+    if (Attr(app, MUIA_Application_Sleep))
+        SetBusy(true);
+}
+
+void ChangedApplication(struct Object *app, ULONG attribute, IPTR value)
+{
+    if (attribute == MUIA_Application_Sleep)
+        SetBusy(value != 0);
+    else if (attribute == MUIA_Application_Console)
+        ShowConsole(app, reinterpret_cast<CONST_STRPTR>(value));
+}
+
+void QtView::Pump()
+{
+    SyncLists();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+} // namespace platform::qt
