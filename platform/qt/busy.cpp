@@ -55,7 +55,8 @@ public:
             event->accept(); // taken: no menu shortcut fires
             return true;
         }
-        if (!IsUserInput(event->type()))
+        // Input for a window of the system's goes on to its widgets, and is stopped there.
+        if (!IsUserInput(event->type()) || (receiver->isWindowType() && event->type() != QEvent::Shortcut))
             return false;
         auto *key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event) : nullptr;
         if (key && key->key() == Qt::Key_Escape && receiver->isWidgetType()) {
