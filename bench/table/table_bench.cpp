@@ -1,9 +1,13 @@
 // ShowTable's speed on generated files, against the floor of any loader
 // measured in the same run on the same file: read the file into a fresh
-// buffer and count its line ends with memchr. Three tables: quote-like rows
-// (1,000,000 of them, about 80 MB), 300 columns, and cells full of quoted
-// commas and line ends; the plain byte-by-byte scanner runs too, for scale.
-// The ratio lines at the end are the result. Start at main.
+// buffer and count its line ends with memchr, the buffer advised for huge
+// pages (the floor a fast loader cannot beat) and a plain one beside it.
+// In process (Google Benchmark): quote-like rows (1,000,000 and 13,000,000
+// of them, 75 MB and 1 GB), 300 columns, and cells full of quoted commas and
+// line ends, with the plain byte-by-byte scanner for scale. Then the targets
+// as whole processes (targets.cpp). The 1 GB table is written once into the
+// build folder. `table_bench --floor FILE` (or --floor-plain) is the floor
+// as a process of its own. Start at main.
 #include <table/table.h>
 #include <table/testing.h>
 
@@ -14,6 +18,8 @@
 #include <benchmark/benchmark.h>
 
 #include "../ratio_reporter.h"
+#include "tables.h"
+#include "targets.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,39 +43,6 @@ struct Table {
 };
 std::vector<Table> Tables;
 
-std::string QuoteLike(size_t rows)
-{
-    std::string text = "Symbol,Name,Last,Change,Percent,Date,Time,Volume\n";
-    static const char *const names[] = {"\"AAPL\",\"Apple Inc.\"", "\"GOOG\",\"Alphabet Inc.\"",
-                                        "\"BP.L\",\"BP p.l.c.\"", "\"CSCO\",\"Cisco Systems, Inc.\""};
-    char row[160];
-    for (size_t r = 0; r < rows; ++r) {
-        int n = snprintf(row, sizeof row, "%s,%zu.%02zu,%+d.%02d,\"%+d.%02d%%\",\"10/%zu/2013\",\"4:%02zupm\",%zu\n",
-                         names[r % 4], 100 + r % 900, r % 100, static_cast<int>(r % 7) - 3, static_cast<int>(r % 89),
-                         static_cast<int>(r % 5) - 2, static_cast<int>(r % 97), 1 + r % 28, r % 60,
-                         1000000 + r * 7919 % 90000000);
-        text.append(row, static_cast<size_t>(n));
-    }
-    return text;
-}
-
-std::string Wide(size_t rows, size_t columns)
-{
-    std::string text;
-    for (size_t r = 0; r < rows; ++r)
-        for (size_t c = 0; c < columns; ++c)
-            text += std::to_string((r * 31 + c) % 10000) + (c + 1 == columns ? "\n" : ",");
-    return text;
-}
-
-std::string Quoted(size_t rows)
-{
-    std::string text;
-    for (size_t r = 0; r < rows; ++r)
-        text += "\"one, two\nthree\",\"" + std::to_string(r) + ",x,y\",plain,\"a\nb\nc, d, e\"\n";
-    return text;
-}
-
 void Write(const char *name, const std::string &text)
 {
     std::string path = Folder + "/" + name + ".csv";
@@ -79,6 +52,13 @@ void Write(const char *name, const std::string &text)
     Tables.push_back({name, path, text.size()});
 }
 
+void Add(const char *name, const std::string &path)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0)
+        Tables.push_back({name, path, static_cast<size_t>(info.st_size)});
+}
+
 void Objects()
 {
     OpenLibrary("muimaster.library", 19);
@@ -86,24 +66,10 @@ void Objects()
         abort();
 }
 
-// The floor: the file into a fresh buffer of the same kind the loader uses,
-// then every line end found with memchr.
-void Floor(benchmark::State &state, const Table *table)
+void Floor(benchmark::State &state, const Table *table, bool hugePages)
 {
-    for (auto _ : state) {
-        int fd = open(table->path.c_str(), O_RDONLY);
-        struct stat info;
-        fstat(fd, &info);
-        char *buffer = static_cast<char *>(AllocateLarge(static_cast<size_t>(info.st_size) + 1));
-        ssize_t got = read(fd, buffer, static_cast<size_t>(info.st_size));
-        close(fd);
-        size_t lines = 0;
-        for (const char *at = buffer, *end = buffer + got; (at = static_cast<const char *>(memchr(at, '\n', end - at)));
-             ++at)
-            ++lines;
-        benchmark::DoNotOptimize(lines);
-        free(buffer);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadAndCountLines(table->path.c_str(), hugePages));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * table->bytes));
 }
 
@@ -134,31 +100,59 @@ void Inserts(benchmark::State &state, const Table *table)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * table->bytes));
 }
 
+// The 13,000,000-row table in the build folder, written when missing.
+std::string BigTable()
+{
+    std::string path = std::string(BENCH_DATA) + "/quotes13m.csv";
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && info.st_size > 900000000)
+        return path;
+    std::filesystem::create_directories(BENCH_DATA);
+    printf("writing %s ...\n", path.c_str());
+    fflush(stdout);
+    return WriteQuoteLike(path + ".part", 13000000) && rename((path + ".part").c_str(), path.c_str()) == 0 ? path : "";
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && (strcmp(argv[1], "--floor") == 0 || strcmp(argv[1], "--floor-plain") == 0)) {
+        long long lines = ReadAndCountLines(argv[2], strcmp(argv[1], "--floor") == 0);
+        printf("%lld\n", lines);
+        return lines < 0 ? 1 : 0;
+    }
     char folder[] = "/tmp/table-bench-XXXXXX";
     if (mkdtemp(folder) == nullptr)
         return 1;
     Folder = folder;
     setenv("XDG_RUNTIME_DIR", folder, 1);
     setenv("XDG_CONFIG_HOME", folder, 1);
-    Write("quotes", QuoteLike(1000000));
+    std::string quotes = Folder + "/quotes.csv", big = BigTable();
+    if (!WriteQuoteLike(quotes, 1000000))
+        return 1;
+    Add("quotes", quotes);
+    Add("quotes13m", big);
     Write("wide", Wide(20000, 300));
     Write("quoted", Quoted(300000));
     Objects();
 
     for (const Table &table : Tables) {
         std::string name = table.name;
-        benchmark::RegisterBenchmark(("floor/" + name).c_str(), Floor, &table)->Unit(benchmark::kMillisecond)->UseRealTime();
+        bool huge = name == "quotes13m";
+        benchmark::RegisterBenchmark(("floor/" + name).c_str(), Floor, &table, true)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("floor_plain/" + name).c_str(), Floor, &table, false)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         benchmark::RegisterBenchmark(("ShowTable/" + name).c_str(), Show, &table, false)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
-        benchmark::RegisterBenchmark(("ShowTable_plain/" + name).c_str(), Show, &table, true)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+        if (!huge)
+            benchmark::RegisterBenchmark(("ShowTable_plain/" + name).c_str(), Show, &table, true)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
         benchmark::RegisterBenchmark(("list_inserts/" + name).c_str(), Inserts, &table)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
@@ -167,21 +161,32 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    printf("\nShowTable against the floor (read + memchr line count), same file, same run;\n"
+    printf("\nIn process, against the huge-page floor (read + memchr line count), same file, same run;\n"
            "list_inserts is the list's own share (clear and one insert per row, no text):\n");
     for (const Table &table : Tables) {
         std::string name = table.name;
         auto floor = reporter.seconds.find("floor/" + name);
         if (floor == reporter.seconds.end())
             continue;
-        for (const char *kind : {"ShowTable", "ShowTable_plain", "list_inserts"}) {
+        for (const char *kind : {"floor_plain", "ShowTable", "ShowTable_plain", "list_inserts"}) {
             auto show = reporter.seconds.find(std::string(kind) + "/" + name);
             if (show != reporter.seconds.end())
-                printf("ratio %-16s %-7s %6.2fx  (%.1f MB, %.2f ms vs %.2f ms)\n", kind, name.c_str(),
+                printf("ratio %-16s %-9s %6.2fx  (%.1f MB, %.2f ms vs %.2f ms)\n", kind, name.c_str(),
                        show->second / floor->second, table.bytes / 1e6, show->second, floor->second);
         }
     }
     MUI_DisposeObject(App);
+    App = nullptr;
+
+    TargetPaths paths;
+    paths.self = std::filesystem::canonical("/proc/self/exe").string();
+    paths.tabledump = TABLEDUMP;
+    paths.startProbe = START_PROBE;
+    paths.emptyProbe = EMPTY_PROBE;
+    paths.quotes1m = quotes;
+    paths.quotes13m = big;
+    paths.polars = POLARS_FOLDER;
+    RunTargets(paths);
     std::filesystem::remove_all(Folder);
     return 0;
 }

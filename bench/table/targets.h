@@ -1,0 +1,20 @@
+// The benchmark's targets, timed as whole processes in turn with a baseline
+// in the same run: the 1,000,000-row table on one core against the
+// huge-page floor, the 13,000,000-row table against Polars' readCSV on all
+// cores, its peak memory against the text plus 4 bytes a cell and 8 a row,
+// and the start to the first painted window against an empty Qt window.
+#pragma once
+
+#include <string>
+
+struct TargetPaths {
+    std::string self;       // this benchmark, whose --floor mode is the floor process
+    std::string tabledump;
+    std::string startProbe; // empty when the desktop view is not built
+    std::string emptyProbe;
+    std::string quotes1m, quotes13m;
+    std::string polars; // the folder whose node_modules holds nodejs-polars
+};
+
+// Prints one line per target (met or not, or why it was skipped); true when all were met.
+bool RunTargets(const TargetPaths &paths);
