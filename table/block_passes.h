@@ -30,11 +30,11 @@ BLOCK_TARGET inline uint64_t CarryOut(uint64_t inside)
     return static_cast<uint64_t>(static_cast<int64_t>(inside) >> 63);
 }
 
-BLOCK_TARGET LONG BlockCountAndMark(unsigned char *text, LONG begin, LONG end, bool quoted, ScanChars chars,
+BLOCK_TARGET LONG BlockCountAndMark(unsigned char *text, LONG begin, LONG end, bool *quoted, ScanChars chars,
                                     StretchCount *count)
 {
     CountState state;
-    uint64_t carry = quoted ? ~0ULL : 0; // all ones while quoted
+    uint64_t carry = *quoted ? ~0ULL : 0; // all ones while quoted
     LONG i = begin;
     for (; end - i >= 64; i += 64) {
         BlockMasks m = LoadBlock(text + i, chars);
@@ -52,7 +52,8 @@ BLOCK_TARGET LONG BlockCountAndMark(unsigned char *text, LONG begin, LONG end, b
         }
         state.count += Bits(cut);
     }
-    LONG stop = CountBytes(text, i, end, carry != 0, chars, state);
+    *quoted = carry != 0;
+    LONG stop = CountBytes(text, i, end, *quoted, chars, state);
     state.Finish(count);
     return stop;
 }

@@ -50,32 +50,57 @@ void *AllocateLarge(size_t bytes)
     return block;
 }
 
+void (*PieceRead)(const ReadPiece &piece) = nullptr;
+
 struct StretchRead {
     int descriptor;
+    FILE *file; // read through the stream when there is one stretch
     char *buffer;
-    size_t size, stretch;
+    size_t size, stretch, stretches, piece;
     std::atomic<bool> short_;
 };
 
+// Stretch k of the file, piece by piece, each handed to PieceRead once it is in.
 static void ReadStretch(size_t k, void *data)
 {
     StretchRead &read = *static_cast<StretchRead *>(data);
     size_t at = k * read.stretch, end = std::min(read.size, at + read.stretch);
     while (at < end && !read.short_.load(std::memory_order_relaxed)) {
-        ssize_t got = pread(read.descriptor, read.buffer + at, end - at, static_cast<off_t>(at));
-        if (got > 0)
-            at += static_cast<size_t>(got);
-        else if (!(got < 0 && errno == EINTR))
-            read.short_ = true;
+        size_t pieceEnd = std::min(end, at + read.piece);
+        for (size_t done = at; done < pieceEnd;) {
+            ssize_t got = read.file != nullptr
+                              ? static_cast<ssize_t>(fread(read.buffer + done, 1, pieceEnd - done, read.file))
+                              : pread(read.descriptor, read.buffer + done, pieceEnd - done, static_cast<off_t>(done));
+            if (got > 0) {
+                done += static_cast<size_t>(got);
+            } else if (read.file != nullptr || !(got < 0 && errno == EINTR)) {
+                read.short_ = true;
+                return;
+            }
+        }
+        if (PieceRead != nullptr)
+            PieceRead({reinterpret_cast<unsigned char *>(read.buffer), read.size, k, read.stretches, read.stretch, at,
+                       pieceEnd});
+        at = pieceEnd;
     }
 }
 
-// The file's `size` bytes into `buffer`, each stretch by a thread of its own,
-// so that the copies and the page faults of a fresh buffer are shared out.
-static size_t ReadInStretches(int descriptor, char *buffer, size_t size)
+// The file's `size` bytes into `buffer`: a large file in stretches, each by a
+// thread of its own, so that the copies and the page faults of a fresh buffer
+// are shared out; a small one through the stream. Returns the bytes read.
+static size_t ReadWhole(FILE *file, char *buffer, size_t size)
 {
-    StretchRead read = {descriptor, buffer, size, StretchBytes(size), {false}};
-    RunStretches((size + read.stretch - 1) / read.stretch, ReadStretch, &read);
+    if (!ScanInParallel(size) && PieceRead == nullptr)
+        return fread(buffer, 1, size, file);
+    StretchRead read = {fileno(file), nullptr, buffer, size, size, 1, PieceBytes(size), {false}};
+    if (ScanInParallel(size)) {
+        read.stretch = StretchBytes(size);
+        read.stretches = (size + read.stretch - 1) / read.stretch;
+        RunStretches(read.stretches, ReadStretch, &read);
+    } else {
+        read.file = file;
+        ReadStretch(0, &read);
+    }
     return read.short_ ? 0 : size;
 }
 
@@ -132,8 +157,7 @@ char *LoadTextFile(const char *path)
         fclose(file);
         return FailWith(LOADERR_MEMORY);
     }
-    size_t got = ScanInParallel(static_cast<size_t>(size)) ? ReadInStretches(fileno(file), buffer, static_cast<size_t>(size))
-                                                           : fread(buffer, 1, static_cast<size_t>(size), file);
+    size_t got = ReadWhole(file, buffer, static_cast<size_t>(size));
     fclose(file);
     if (got != static_cast<size_t>(size)) {
         // No partly filled buffer goes out: a short read is a file we could not read.

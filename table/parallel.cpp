@@ -44,6 +44,14 @@ size_t StretchBytes(size_t bytes)
     return (std::max(stretch, least) + 63) / 64 * 64; // whole blocks, but the last
 }
 
+size_t PieceBytes(size_t bytes)
+{
+    size_t least = (bytes + MOST_STRETCHES - 1) / MOST_STRETCHES;
+    if (ChosenStretch != 0)
+        return std::max<size_t>({(ChosenStretch + 1) / 2, least, 1});
+    return (std::max<size_t>(least, 512UL << 10) + 63) / 64 * 64; // well inside a core's cache
+}
+
 size_t StretchWorkers(size_t count)
 {
     // A test's stretches run on a few threads, two even on one core.

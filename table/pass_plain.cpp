@@ -7,10 +7,10 @@
 
 namespace {
 
-LONG PlainCountAndMark(unsigned char *text, LONG begin, LONG end, bool quoted, ScanChars chars, StretchCount *count)
+LONG PlainCountAndMark(unsigned char *text, LONG begin, LONG end, bool *quoted, ScanChars chars, StretchCount *count)
 {
     CountState state;
-    LONG stop = CountBytes(text, begin, end, quoted, chars, state);
+    LONG stop = CountBytes(text, begin, end, *quoted, chars, state);
     state.Finish(count);
     return stop;
 }

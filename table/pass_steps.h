@@ -40,8 +40,9 @@ struct CountState {
     }
 };
 
-// text[i, end) byte by byte; returns the first NUL's position, or end.
-static inline LONG CountBytes(unsigned char *text, LONG i, LONG end, bool quoted, ScanChars chars, CountState &state)
+// text[i, end) byte by byte; returns the first NUL's position, or end, and
+// leaves `quoted` as it is there.
+static inline LONG CountBytes(unsigned char *text, LONG i, LONG end, bool &quoted, ScanChars chars, CountState &state)
 {
     for (; i < end; ++i) {
         unsigned char c = text[i];

@@ -12,6 +12,23 @@
 // Bytes the last successful LoadTextFile read (the text may end sooner, at a NUL).
 extern size_t LoadedSize;
 
+// Where the text is read: `stretches` of `stretchBytes` (the last may be
+// shorter), each on its own thread when there are several, each read in
+// pieces.
+struct ReadPiece {
+    unsigned char *text;
+    size_t size;               // the whole file's
+    size_t stretch, stretches; // which stretch, of how many
+    size_t stretchBytes;
+    size_t begin, end;         // this piece
+};
+// While set (by ShowTable), LoadTextFile hands it each piece as soon as it
+// is read, in order within a stretch, so the scanner looks at the bytes
+// while they are still in the cache.
+extern void (*PieceRead)(const ReadPiece &piece);
+// The pieces of one stretch for a text of `bytes`.
+size_t PieceBytes(size_t bytes);
+
 struct ScanChars {
     unsigned char separator, lineEnd, quote;
 };
@@ -42,8 +59,9 @@ struct QuoteSweep {
 
 struct ScanPasses {
     // Counts rows and cells of text[begin, end), cutting separators outside
-    // quotes to NUL; stops at a NUL and returns where it stopped.
-    LONG (*countAndMark)(unsigned char *text, LONG begin, LONG end, bool quoted, ScanChars chars,
+    // quotes to NUL; stops at a NUL and returns where it stopped. `quoted`:
+    // the quote state at begin, and then where it stopped.
+    LONG (*countAndMark)(unsigned char *text, LONG begin, LONG end, bool *quoted, ScanChars chars,
                          StretchCount *count);
     // Records the cell starts of the job's rows, pads short rows with
     // `missing` and turns each row end into NUL.

@@ -143,44 +143,68 @@ static BOOL ResizeCellIndex(unsigned long long elements)
     return TRUE;
 }
 
-static void SweepStretch(size_t k, void *text)
-{
-    StretchRecord &s = Stretches[k];
-    s.sweep = PickPasses().sweep(static_cast<const unsigned char *>(text), s.begin, s.end, TableInfo.quoteChar);
-}
-
 static ScanChars Chars(void) { return {TableInfo.separator, TableInfo.lineEnd, TableInfo.quoteChar}; }
 
-static void CountStretch(size_t k, unsigned char *text)
+// What the pieces read so far have shown.
+static size_t ReadStretches = 0; // stretches of the read: 1 on one thread
+static bool ReadQuoted = false;  // the quote state after the last piece, on one thread
+static bool ReadEnded = false;   // a NUL ended the text, on one thread
+
+// The first pass on one thread: each piece is counted and cut while it is in
+// the cache, as a stretch of its own. On several threads each stretch's
+// pieces are swept for its quotes and a NUL, and counted once the quote
+// state at every stretch's start is known.
+static void ScanPiece(const ReadPiece &piece)
 {
-    StretchRecord &s = Stretches[k];
-    LONG stop = PickPasses().countAndMark(text, s.begin, s.end, s.quoted, Chars(), &s.count);
-    s.end = stop; // a NUL ends the text
+    LONG begin = static_cast<LONG>(piece.begin), end = static_cast<LONG>(piece.end);
+    ReadStretches = piece.stretches;
+    if (piece.stretches == 1) {
+        if (ReadEnded || Stretched == MOST_STRETCHES)
+            return;
+        StretchRecord &s = Stretches[Stretched++];
+        s = StretchRecord{};
+        s.begin = begin;
+        s.quoted = ReadQuoted;
+        s.end = PickPasses().countAndMark(piece.text, begin, end, &ReadQuoted, Chars(), &s.count);
+        ReadEnded = s.end < end; // a NUL ends the text
+        return;
+    }
+    StretchRecord &s = Stretches[piece.stretch];
+    if (piece.begin == piece.stretch * piece.stretchBytes) {
+        s = StretchRecord{};
+        s.begin = begin;
+        s.end = static_cast<LONG>(std::min(piece.size, piece.begin + piece.stretchBytes));
+        s.sweep.stop = s.end;
+    }
+    if (s.sweep.stop < s.end)
+        return; // past a NUL
+    QuoteSweep swept = PickPasses().sweep(piece.text, begin, end, TableInfo.quoteChar);
+    s.sweep.odd = s.sweep.odd != swept.odd;
+    if (swept.stop < end)
+        s.sweep.stop = swept.stop;
 }
 
-static void CountStretchJob(size_t k, void *text) { CountStretch(k, static_cast<unsigned char *>(text)); }
+static void CountStretch(size_t k, void *text)
+{
+    StretchRecord &s = Stretches[k];
+    bool quoted = s.quoted;
+    s.end = PickPasses().countAndMark(static_cast<unsigned char *>(text), s.begin, s.end, &quoted, Chars(), &s.count);
+}
 
-// First pass over `text` of `size` bytes: fills the stretches and returns the
-// text's length (up to its first NUL).
+// The first pass over `text` of `size` bytes, after ScanPiece has seen every
+// piece: fills the stretches and returns the text's length (up to its first NUL).
 static LONG CountAndMark(unsigned char *text, LONG size)
 {
-    Stretched = 1;
-    Stretches[0] = StretchRecord{};
-    Stretches[0].end = size;
-    if (!ScanInParallel(static_cast<size_t>(size))) {
-        CountStretch(0, text);
-        return Stretches[0].end;
-    }
-    size_t stretch = StretchBytes(static_cast<size_t>(size));
-    Stretched = (static_cast<size_t>(size) + stretch - 1) / stretch;
-    for (size_t k = 0; k < Stretched; ++k) {
-        Stretches[k] = StretchRecord{};
-        Stretches[k].begin = static_cast<LONG>(k * stretch);
-        Stretches[k].end = static_cast<LONG>(std::min(static_cast<size_t>(size), (k + 1) * stretch));
+    if (ReadStretches <= 1) {
+        if (Stretched == 0) { // an empty file: no piece
+            Stretches[0] = StretchRecord{};
+            Stretched = 1;
+        }
+        return ReadEnded ? Stretches[Stretched - 1].end : size;
     }
     // The quote state at each stretch's start is the parity of the quotes
     // before it; the text ends in the first stretch that holds a NUL.
-    RunStretches(Stretched, SweepStretch, text);
+    Stretched = ReadStretches;
     bool quoted = false;
     for (size_t k = 0; k < Stretched; ++k) {
         Stretches[k].quoted = quoted;
@@ -190,7 +214,7 @@ static LONG CountAndMark(unsigned char *text, LONG size)
             Stretched = k + 1;
         }
     }
-    RunStretches(Stretched, CountStretchJob, text);
+    RunStretches(Stretched, CountStretch, text);
     return Stretches[Stretched - 1].end;
 }
 
@@ -256,7 +280,12 @@ static void IndexAndFill(void)
 
 void ShowTable(const char *path)
 {
+    Stretched = 0;
+    ReadStretches = 0;
+    ReadQuoted = ReadEnded = false;
+    PieceRead = ScanPiece;
     char *loaded = LoadTextFile(path);
+    PieceRead = nullptr;
     if (LoadError != LOADERR_NONE) {
         free(loaded);
         return;
@@ -268,8 +297,8 @@ void ShowTable(const char *path)
     SetAttrs(QuoteListview, MUIA_Disabled, TRUE, TAG_DONE);
 
     // The first pass needs nothing but the new text, and its counts are
-    // published only after the list is cleared; running it first gives the
-    // text's length (up to a NUL) without a pass of its own.
+    // published only after the list is cleared; running it with the read
+    // gives the text's length (up to a NUL) without a pass of its own.
     LONG length = CountAndMark(reinterpret_cast<unsigned char *>(loaded), static_cast<LONG>(LoadedSize));
     LONG rows = 0, columns = 0;
     AddUpStretches(&rows, &columns);

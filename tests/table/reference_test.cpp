@@ -1,5 +1,6 @@
-// Every form of the scanner (byte by byte, SSE2, AVX2), on one thread and cut
-// into stretches on several, against a plain byte-by-byte reading of the
+// Every form of the scanner (byte by byte, SSE2, AVX2), on one thread (the
+// text read whole or in pieces) and cut into stretches on several threads,
+// against a plain byte-by-byte reading of the
 // table rules on random texts full of separators, quotes, line ends,
 // carriage returns, bytes 1 and NULs, of lengths around the 64-byte blocks:
 // the text after the cut, the counts and the whole CellIndex must match.
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <cstdint>
 #include <random>
 
 namespace {
@@ -81,10 +83,13 @@ std::string RandomText(std::mt19937 &random, size_t length)
     return text;
 }
 
+enum Cut { Whole, Pieces, Stretches };
+
 struct ScanWay {
     const char *name;
-    LONG form;      // SCANNER_*
-    bool stretched; // cut into stretches of random sizes, scanned on several threads
+    LONG form; // SCANNER_*
+    Cut cut;   // read and counted whole, in pieces of random sizes on one thread,
+               // or in stretches of random sizes on several
 };
 
 void PrintTo(const ScanWay &way, std::ostream *out) { *out << way.name; }
@@ -117,8 +122,8 @@ TEST_P(Reference, ScannerMatchesTheByteByByteRules)
         size_t size = round < 130 ? static_cast<size_t>(round) : length(random);
         std::string file = round % 2 == 0 ? RandomText(random, size) : RegularText(random, size);
         size_t stretchBytes = stretch(random);
-        if (GetParam().stretched)
-            SetParallelScan(1, stretchBytes);
+        if (GetParam().cut != Whole)
+            SetParallelScan(GetParam().cut == Pieces ? SIZE_MAX : 1, stretchBytes);
         Expected e = ByTheRules(file);
         Show(file);
         SCOPED_TRACE(::testing::PrintToString(file) + " in stretches of " + std::to_string(stretchBytes));
@@ -132,18 +137,20 @@ TEST_P(Reference, ScannerMatchesTheByteByByteRules)
 }
 
 const ScanWay ScanWays[] = {
-    {"Plain", SCANNER_PLAIN, false},          {"Sse2", SCANNER_SSE2, false},
-    {"Avx2", SCANNER_AVX2, false},            {"PlainStretched", SCANNER_PLAIN, true},
-    {"Sse2Stretched", SCANNER_SSE2, true},    {"Avx2Stretched", SCANNER_AVX2, true},
+    {"Plain", SCANNER_PLAIN, Whole},          {"Sse2", SCANNER_SSE2, Whole},
+    {"Avx2", SCANNER_AVX2, Whole},            {"PlainPieces", SCANNER_PLAIN, Pieces},
+    {"Avx2Pieces", SCANNER_AVX2, Pieces},     {"PlainStretched", SCANNER_PLAIN, Stretches},
+    {"Sse2Stretched", SCANNER_SSE2, Stretches}, {"Avx2Stretched", SCANNER_AVX2, Stretches},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scanner, Reference, ::testing::ValuesIn(ScanWays),
                          [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
-// Texts whose stretch edges fall on every byte in turn: inside quotes, on a
-// line end, between a carriage return and its line end, on a short row, in a
-// final line without a line end and just before a NUL. Every cut gives what
-// one thread gives, with the rows the list shows.
+// Texts whose piece and stretch edges fall on every byte in turn: inside
+// quotes, on a line end, between a carriage return and its line end, on a
+// short row, in a final line without a line end and just before a NUL. Every
+// cut gives what the whole text read at once gives, with the rows the list
+// shows.
 TEST_F(TableTest, EveryStretchEdgeGivesTheOneThreadResult)
 {
     const struct {
@@ -163,10 +170,12 @@ TEST_F(TableTest, EveryStretchEdgeGivesTheOneThreadResult)
         const std::string cut(TableInfo.text, TableInfo.textLength);
         const std::vector<DrawnEntry> entries = DrawnEntries();
         const std::vector<std::string> title = DrawnTitle();
-        for (size_t stretch = 1; stretch <= t.text.size(); ++stretch) {
-            SetParallelScan(1, stretch);
+        for (size_t stretch = 1; stretch <= 2 * t.text.size(); ++stretch) {
+            // Pieces on one thread first, then stretches on several.
+            bool pieces = stretch <= t.text.size();
+            SetParallelScan(pieces ? SIZE_MAX : 1, pieces ? stretch : stretch - t.text.size());
             Show(t.text);
-            SCOPED_TRACE("stretches of " + std::to_string(stretch));
+            SCOPED_TRACE((pieces ? "pieces of " : "stretches of ") + std::to_string(stretch));
             ASSERT_EQ(CellIndex(), cells);
             ASSERT_EQ(std::string(TableInfo.text, TableInfo.textLength), cut);
             ASSERT_EQ(DrawnEntries(), entries);

@@ -2,9 +2,9 @@
 // private temporary folder) and then through both list hooks, for the title
 // and every entry. AddressSanitizer catches any read outside the text or the
 // index; the checks below catch texts handed out that lie outside the table.
-// The same bytes are then shown again cut into stretches on several threads
-// (of a size the input picks), by another form of the scanner: the table
-// must come out the same, byte for byte.
+// The same bytes are then shown again, read in pieces on one thread or cut
+// into stretches on several (of a size the input picks), by another form of
+// the scanner: the table must come out the same, byte for byte.
 #include <table/table.h>
 #include <table/testing.h>
 
@@ -13,6 +13,7 @@
 #include <platform/inspect.h>
 #include <proto/exec.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -73,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
     if (LoadError != 0)
         abort();
     const Shown oneThread = WhatIsShown();
-    SetParallelScan(1, 1 + (size > 0 ? data[size / 2] % 97 : 0));
+    unsigned char pick = size > 0 ? data[size / 2] : 0;
+    SetParallelScan(pick & 1 ? SIZE_MAX : 1, 1 + pick % 97);
     SetScannerForm(size % 2 == 0 ? SCANNER_PLAIN : SCANNER_SSE2);
     ShowTable(FuzzFile.c_str());
     SetParallelScan(0, 0);
