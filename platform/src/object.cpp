@@ -36,12 +36,13 @@ const ClassEntry Classes[] = {
 std::unordered_set<Object *> LiveSet;
 Object *LastLive = nullptr; // the object IsLive found last; cleared when it goes
 std::vector<Object *> Graveyard; // disposed while a notification ran
-int FiringDepth = 0;
 
 void Bury(Object *object)
 {
-    if (FiringDepth > 0)
+    if (FiringDepth > 0) {
         Graveyard.push_back(object);
+        GraveyardFull = true;
+    }
     else
         delete object;
 }
@@ -92,14 +93,14 @@ std::vector<Object *> LiveRoots()
     return roots;
 }
 
-void EnterFiring() { ++FiringDepth; }
+int FiringDepth = 0;
+bool GraveyardFull = false;
 
-void LeaveFiring()
+void FreeTheBuried()
 {
-    if (--FiringDepth > 0 || Graveyard.empty())
-        return;
     std::vector<Object *> dead;
     dead.swap(Graveyard);
+    GraveyardFull = false;
     for (Object *object : dead)
         delete object;
 }

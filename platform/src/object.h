@@ -122,8 +122,16 @@ const struct TagItem *NextTag(const struct TagItem *&cursor);
 std::vector<Object *> LiveRoots();
 // Holds freed memory back while a notification runs, so a disposal from
 // inside an action never pulls an object from under its caller.
-void EnterFiring();
-void LeaveFiring();
+// Inline, as every DoMethod passes through them.
+extern int FiringDepth;
+extern bool GraveyardFull; // objects wait to be freed
+void FreeTheBuried();
+inline void EnterFiring() { ++FiringDepth; }
+inline void LeaveFiring()
+{
+    if (--FiringDepth == 0 && GraveyardFull)
+        FreeTheBuried();
+}
 
 // ---- class registry: each class file gives a maker
 typedef Object *(*ObjectMaker)();
