@@ -21,22 +21,28 @@ namespace {
 
 const int ColumnMax = 40;         // one long cell must not push the others off screen
 const size_t CellReadMax = 256;   // bytes of a cell read for the screen
-const LONG ColumnsMax = 4096;     // columns asked of the hook at most
 
+// The cells of one row that can be on screen: columns from..from + cells.size() - 1.
 struct Row {
+    LONG from = 0;
     std::vector<std::wstring> cells;
+    const std::wstring &At(LONG column) const { return cells[static_cast<size_t>(column - from)]; }
 };
 
 // Only the columns from `from` up to `to` are read: those that can be on screen.
-bool ReadRow(struct Object *list, LONG position, LONG columns, LONG from, LONG to, Row &row)
+// `texts` is the hook's room for every column, kept from row to row.
+bool ReadRow(struct Object *list, LONG position, LONG columns, LONG from, LONG to, std::vector<CONST_STRPTR> &texts,
+             Row &row)
 {
-    std::vector<CONST_STRPTR> texts(static_cast<size_t>(columns), nullptr);
+    texts.assign(static_cast<size_t>(columns), nullptr);
     LONG got = NList_DisplayRow(list, position, texts.data(), columns);
     if (got < 0)
         return false;
-    row.cells.resize(static_cast<size_t>(columns));
+    row.from = from;
+    row.cells.assign(static_cast<size_t>(std::max<LONG>(std::min(to, columns) - from, 0)), std::wstring());
     for (LONG c = from; c < to && c < columns; ++c)
-        row.cells[c] = c < got ? FromLatin1(texts[c], CellReadMax) : std::wstring();
+        if (c < got)
+            row.cells[static_cast<size_t>(c - from)] = FromLatin1(texts[c], CellReadMax);
     return true;
 }
 
@@ -69,7 +75,7 @@ void DrawList(TuiView &view, Peer &peer, bool active)
     if (in.h <= 0 || in.w <= 0)
         return;
     LONG entries = static_cast<LONG>(Attr(list, MUIA_NList_Entries));
-    LONG columns = std::clamp<LONG>(static_cast<LONG>(Attr(list, MUIA_NList_Columns)), 1, ColumnsMax);
+    LONG columns = std::max<LONG>(static_cast<LONG>(Attr(list, MUIA_NList_Columns)), 1);
     LONG activeRow = static_cast<LONG>(static_cast<SIPTR>(Attr(list, MUIA_NList_Active)));
     bool hasTitle = Attr(list, MUIA_NList_Title) != 0;
     int rowsShown = std::max(in.h - (hasTitle ? 1 : 0), 1);
@@ -85,20 +91,21 @@ void DrawList(TuiView &view, Peer &peer, bool active)
 
     // Every column takes a cell and a separator at least: no more than this many fit.
     LONG lastColumn = std::min<LONG>(columns, peer.firstColumn + in.w / 2 + 1);
+    std::vector<CONST_STRPTR> texts;
     Row title;
-    bool titled = hasTitle && ReadRow(list, MUIV_NList_Redraw_Title, columns, peer.firstColumn, lastColumn, title);
+    bool titled = hasTitle && ReadRow(list, MUIV_NList_Redraw_Title, columns, peer.firstColumn, lastColumn, texts, title);
     std::vector<Row> rows;
     for (LONG i = 0; i < rowsShown && peer.first + i < entries; ++i) {
         Row row;
-        if (!ReadRow(list, peer.first + i, columns, peer.firstColumn, lastColumn, row))
+        if (!ReadRow(list, peer.first + i, columns, peer.firstColumn, lastColumn, texts, row))
             break;
         rows.push_back(std::move(row));
     }
     std::vector<int> widths(static_cast<size_t>(columns), 1);
     for (LONG c = peer.firstColumn; c < lastColumn; ++c) {
-        int w = titled ? TextWidth(title.cells[c]) : 1;
+        int w = titled ? TextWidth(title.At(c)) : 1;
         for (const Row &row : rows)
-            w = std::max(w, TextWidth(row.cells[c]));
+            w = std::max(w, TextWidth(row.At(c)));
         widths[c] = std::clamp(w, 1, ColumnMax);
     }
     std::vector<bool> bars = Bars(list, columns);
@@ -108,7 +115,7 @@ void DrawList(TuiView &view, Peer &peer, bool active)
         int x = in.x;
         for (LONG c = peer.firstColumn; c < lastColumn && x < in.x + in.w; ++c) {
             int room = std::min(widths[c], in.x + in.w - x);
-            Put(y, x, room, row.cells[c], look);
+            Put(y, x, room, row.At(c), look);
             x += widths[c];
             if (c + 1 < columns && x < in.x + in.w) {
                 Put(y, x, 1, bars[c] ? L"\x2502" : L" ", look);

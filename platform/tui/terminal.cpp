@@ -11,7 +11,6 @@
 #include "tuiview.h"
 
 #include <curses.h>
-#include <term.h>
 
 #include <cerrno>
 #include <clocale>

@@ -134,3 +134,24 @@ TEST_F(TuiList, LeftAndRightScrollByWholeColumns)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TuiList, HugeCellsAndManyColumnsShowTheirStart)
+{
+    std::string title = "Huge", row = std::string(5 * 1024 * 1024, 'x');
+    for (int c = 1; c < 20000; ++c) {
+        title += ",C" + std::to_string(c);
+        row += ",v" + std::to_string(c);
+    }
+    Show(title + "\n" + row + "\n");
+    int column = -1;
+    int y = Find(L"\x2502" + std::wstring(40, L'x') + L"\x2502" L"v1", &column);
+    EXPECT_GT(y, 0) << "the huge cell is cut to a column of 40: " << platform::tui::ToUtf8(Screen());
+    for (int i = 0; i < 19990; ++i)
+        view->PeerOf(QuoteList).firstColumn++;
+    Send(Key("kcuf1"));
+    EXPECT_GE(Find(L"\x2502" L"C19991\x2502"), 0) << "far columns are reached: " << platform::tui::ToUtf8(Row(4));
+}
+
+} // namespace

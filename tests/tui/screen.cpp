@@ -9,11 +9,11 @@
 #include <proto/exec.h>
 
 #include "app/app.h"
+#include "table/table.h"
 #include "state/state.h"
 #include "ui/ui.h"
 
 #include <curses.h>
-#include <term.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -71,6 +71,12 @@ void TuiScreen::BuildApp()
 
 void TuiScreen::StopTerminal()
 {
+    // The table record outlives the tree: one column again, as a new list has,
+    // since the display hook fills as many slots as the table has columns.
+    if (TableInfo.columns > 1) {
+        std::string path = WriteTable("reset.csv", "x\n");
+        ShowTable(path.c_str());
+    }
     if (App) {
         SetupNotifications(FALSE);
         MUI_DisposeObject(App);
