@@ -17,6 +17,8 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 namespace platform {
 namespace {
 
@@ -121,6 +123,11 @@ std::string ComposeNoViewHint(const char *wanted)
         what = std::string("WAYLAND_DISPLAY=") + wayland + " does not answer";
     else
         what = "DISPLAY is not set (nor WAYLAND_DISPLAY)";
+    // On a terminal, the terminal view was asked too and could not start.
+    if (Factories[static_cast<int>(ViewPlace::Terminal)] && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+        const char *term = std::getenv("TERM");
+        what += std::string(", and TERM=") + (term ? term : "") + " names no terminal that can show windows";
+    }
     return "No display: " + what +
            "; run it in a desktop session or a terminal, under xvfb-run, or with TICKERLENS_HEADLESS=1 for no windows.";
 }

@@ -42,7 +42,7 @@ std::vector<std::string> Environment(const std::vector<std::string> &settings, c
     }
     env.push_back("TERM=xterm-256color");
     env.push_back("XDG_RUNTIME_DIR=" + runtime);
-    env.insert(env.end(), settings.begin(), settings.end()); // a later TERM= wins in getenv? no: set last below
+    env.insert(env.end(), settings.begin(), settings.end());
     return env;
 }
 
@@ -108,6 +108,8 @@ const SelectCase Cases[] = {
     {"NoTerminalNoDisplay", false, {}, "MUI Library error..."},
     {"TerminalWithoutDisplay", true, {}, "view: terminal"},
     {"DumbTerminalIsNone", true, {"TERM=dumb"}, "MUI Library error..."},
+    {"DumbTerminalIsNamedInTheHint", true, {"TERM=dumb"}, "TERM=dumb names no terminal"},
+    {"UnknownViewIsNamedInTheHint", false, {"TICKERLENS_VIEW=hologram"}, "TICKERLENS_VIEW=hologram names no view"},
     {"HeadlessAsked", false, {"TICKERLENS_VIEW=headless"}, "view: headless"},
     {"HeadlessSwitchInATerminal", true, {"TICKERLENS_HEADLESS=1"}, "view: headless"},
     {"TerminalAskedWithoutOne", false, {"TICKERLENS_VIEW=terminal"}, "MUI Library error..."},

@@ -2,6 +2,7 @@
 // which view came up: "desktop", "terminal", "headless", or the start-up's
 // own failure message. The view selection tests run it with different
 // settings, in a pseudo-terminal or on a pipe.
+#include <platform/display.h>
 #include <proto/exec.h>
 
 #include "tuiview.h"
@@ -17,6 +18,8 @@ int main()
     struct Library *muimaster = OpenLibrary("muimaster.library", 19);
     if (!muimaster) {
         std::printf("MUI Library error...\n");
+        if (CONST_STRPTR hint = Platform_NoViewHint())
+            std::printf("%s\n", hint);
         return 0;
     }
     const char *view = "headless";
