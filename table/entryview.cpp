@@ -5,6 +5,7 @@
 // of EntryList are cell numbers + 1, since the list stores no null entry.
 // Start at ShowEntry.
 #include <table/table.h>
+#include <table/internal.h>
 
 #include <mui/NList_mcc.h>
 #include <state/state.h>

@@ -4,6 +4,7 @@
 // through HookGate, which calls the record's handler (h_SubEntry). Start at
 // DisplayRow; CellText is the one place that turns a cell into its text.
 #include <table/table.h>
+#include <table/internal.h>
 
 #include <state/state.h>
 

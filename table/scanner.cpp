@@ -7,6 +7,7 @@
 // where its rows start in the CellIndex; the second pass indexes the
 // stretches; then the list is filled in table order. The passes come in a
 // byte form and block forms (pass_*.cpp). Start at ShowTable.
+#include "internal.h"
 #include "scan.h"
 
 #include <ixemul/stdio.h>

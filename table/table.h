@@ -36,14 +36,7 @@ extern struct TableInfoRecord TableInfo;
 
 void ShowTable(const char *path);
 
-// Rows whose elements in the CellIndex are complete: grows row by row while
-// ShowTable refills the list, and equals rows afterwards. Readers of the index
-// stay below it.
-extern LONG IndexedRows;
-// The text of cell `column` of `row`: a pointer into TableInfo.text, or EmptyText
-// for a cell the row lacks and for any cell outside the index.
-CONST_STRPTR CellText(LONG row, LONG column);
-extern const char EmptyText[]; // zero-filled, never written
+extern const char EmptyText[]; // zero-filled, never written: the text of a missing cell
 // Storage that free() releases; large sizes are aligned and advised for huge pages.
 void *AllocateLarge(size_t bytes);
 // How the scanner works; only the test knobs (testsupport/) change them.
@@ -65,12 +58,9 @@ extern LONG SortColumn;
 
 // ---- entry view: the cells of the active row beside the table, while shown
 extern struct Object *EntryList;         // the entry list (NList.mcc)
-struct Object *NewEntryListview(void);   // makes EntryList inside its hidden listview (NewTableView calls it)
 void ShowEntry(LONG position);           // QuoteList's active entry moved to position
-// The entry view's per-column array: cell numbers of the row on show. ShowTable
-// resizes it to `columns` for every table (FALSE: no memory).
+// The entry view's per-column array: cell numbers of the row on show.
 extern LONG *EntryCells;
-BOOL ResizeEntryCells(LONG count);
 void ToggleEntryView(void);              // Return or double click on the table
 void HideEntryView(void);                // Escape
 BOOL EntryViewShown(void);

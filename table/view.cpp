@@ -4,6 +4,7 @@
 // (ui/tree.cpp); NewTableApplication (viewer.cpp) puts the same group alone
 // into a window, for the tools, the tests and the benchmarks.
 #include <table/table.h>
+#include <table/internal.h>
 
 #include <libraries/mui.h>
 #include <mui/NList_mcc.h>
