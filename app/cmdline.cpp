@@ -30,6 +30,8 @@ static const char HelpText[] =
     "                            tickerlens-quoteserver)\n"
     "  TICKERLENS_QUOTE_TIMEOUT  seconds allowed to connect, and without data before\n"
     "                            a transfer is abandoned (default 10 and 30)\n"
+    "  TICKERLENS_QUOTE_MAX_SECONDS  seconds a whole download may take (default 120)\n"
+    "  TICKERLENS_QUOTE_MAX_BYTES    the largest answer kept (default 268435456)\n"
     "  TICKERLENS_HEADLESS       1: no windows; the program builds them and ends\n"
     "  DISPLAY, WAYLAND_DISPLAY  the desktop that shows the windows\n"
     "  QT_QPA_PLATFORM           the Qt platform plugin to use (e.g. offscreen)\n"
