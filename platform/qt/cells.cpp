@@ -152,4 +152,33 @@ bool CellDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const Q
     return true;
 }
 
+QString TitleHeader::Fitted(int logicalIndex, bool *elided) const
+{
+    // The style keeps this margin on either side of a title.
+    int margins = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    return FittedText(fontMetrics(), model->Cell(-1, logicalIndex), sectionSize(logicalIndex) - margins, elided);
+}
+
+void TitleHeader::initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const
+{
+    QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+    option->text = Fitted(logicalIndex, nullptr);
+}
+
+bool TitleHeader::viewportEvent(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QHeaderView::viewportEvent(event);
+    auto *help = static_cast<QHelpEvent *>(event);
+    int column = logicalIndexAt(help->pos());
+    bool elided = false;
+    if (column >= 0)
+        Fitted(column, &elided);
+    if (elided)
+        QToolTip::showText(help->globalPos(), CellTip(model->Cell(-1, column)), viewport());
+    else
+        QToolTip::hideText();
+    return true;
+}
+
 } // namespace platform::qt

@@ -1,13 +1,14 @@
 // How the list shows a cell of any length: the model keeps a bounded prefix
 // of each cell's text, columns are sized on a shorter prefix still, and
 // painting lays out only as many characters as the column can show, ending
-// in "…" when the text goes on. A cell that does not fit shows its text,
-// up to the kept length, in a tooltip.
+// in "…" when the text goes on. A cell or title that does not fit shows its
+// text, up to the kept length, in a tooltip.
 #pragma once
 
 #include <exec/types.h>
 
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QString>
 #include <QStyledItemDelegate>
 
@@ -58,6 +59,21 @@ public:
 private:
     // The cell's text as painted with `item` (its style option, filled in for the cell).
     QString Fitted(const QStyleOptionViewItem &item, const QModelIndex &index, bool *elided) const;
+    ListModel *model;
+};
+
+// The title row: each title fitted to its column like a cell, and shown whole
+// in a tooltip when it does not fit.
+class TitleHeader : public QHeaderView {
+public:
+    TitleHeader(ListModel *listModel, QWidget *parent) : QHeaderView(Qt::Horizontal, parent), model(listModel) {}
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override;
+    bool viewportEvent(QEvent *event) override;
+
+private:
+    QString Fitted(int logicalIndex, bool *elided) const;
     ListModel *model;
 };
 

@@ -171,6 +171,7 @@ ListModel::Synced ListModel::Sync()
 
 ListView::ListView(struct Object *listObject) : list(listObject), listModel(new ListModel(listObject, this))
 {
+    setHorizontalHeader(new TitleHeader(listModel, this));
     setModel(listModel);
     setItemDelegate(new CellDelegate(listModel, this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -190,7 +191,6 @@ ListView::ListView(struct Object *listObject) : list(listObject), listModel(new 
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setResizeContentsPrecision(0); // a double click on an edge measures the screen only
-    horizontalHeader()->viewport()->installEventFilter(this);
     WatchColumnEdges();
 
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -303,25 +303,6 @@ void ListView::changeEvent(QEvent *event)
         if (isVisible())
             FitColumns();
     }
-}
-
-bool ListView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched != horizontalHeader()->viewport() || event->type() != QEvent::ToolTip)
-        return QTableView::eventFilter(watched, event);
-    // A title that does not fit its column shows whole in a tooltip.
-    auto *help = static_cast<QHelpEvent *>(event);
-    QHeaderView *header = horizontalHeader();
-    int column = header->logicalIndexAt(help->pos());
-    const CellText &title = listModel->Cell(-1, column);
-    bool elided = false;
-    int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-    FittedText(QFontMetrics(header->font()), title, header->sectionSize(column) - margins, &elided);
-    if (column >= 0 && elided)
-        QToolTip::showText(help->globalPos(), CellTip(title), header->viewport());
-    else
-        QToolTip::hideText();
-    return true;
 }
 
 void ListView::focusInEvent(QFocusEvent *event)

@@ -148,7 +148,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override; // the title row's tooltips
     void scrollContentsBy(int dx, int dy) override;            // what comes into view may widen columns
 
 private:
