@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -186,11 +187,14 @@ int main(int argc, char **argv)
     platform::qt::WidgetOf(MainWindow)->resize(800, 600);
     QApplication::processEvents();
 
-    // Memory: the largest table loaded with the view's work left out, then with it.
-    ShowTable(Cases[0].path.c_str());
-    double loaded = ResidentMB();
-    ShowOnScreen();
-    double shown = ResidentMB();
+    // Memory: each table loaded with the view's work left out, then with it.
+    double loaded[std::size(Cases)], shown[std::size(Cases)];
+    for (size_t i = 0; i < std::size(Cases); i++) {
+        ShowTable(Cases[i].path.c_str());
+        loaded[i] = ResidentMB();
+        ShowOnScreen();
+        shown[i] = ResidentMB();
+    }
 
     for (const TableCase &c : Cases) {
         benchmark::RegisterBenchmark(Name(c, "model_only").c_str(), ModelOnly, &c)
@@ -221,8 +225,9 @@ int main(int argc, char **argv)
             std::printf("; a page of scrolling %.0f us", scroll->second);
         std::printf("\n");
     }
-    std::printf("memory: %.1f MB resident with %s loaded, %.1f MB once shown (the view holds %.1f MB)\n", loaded,
-                Cases[0].name, shown, shown - loaded);
+    for (size_t i = 0; i < std::size(Cases); i++)
+        std::printf("memory: %.1f MB resident with %s loaded, %.1f MB once shown (the view holds %.1f MB)\n",
+                    loaded[i], Cases[i].name, shown[i], shown[i] - loaded[i]);
     MUI_DisposeObject(App);
     std::filesystem::remove_all(folder);
     return 0;

@@ -295,9 +295,15 @@ struct ClassBuilder {
 
 // Menus and menu strips are built with their window; other classes get no widget.
 const ClassBuilder Builders[] = {
-    {MUIC_Application, BuildApplication}, {MUIC_Window, BuildWindowOf},  {MUIC_Aboutmui, BuildAboutWindow},
-    {MUIC_Group, BuildGroupOf},           {MUIC_Text, BuildText},         {MUIC_BetterString, BuildField},
-    {MUIC_NList, BuildList},              {MUIC_NListview, BuildListviewOf}, {MUIC_Menuitem, BuildMenuItem},
+    {MUIC_Application, BuildApplication},
+    {MUIC_Window, BuildWindowOf},
+    {MUIC_Aboutmui, BuildAboutWindow},
+    {MUIC_Group, BuildGroupOf},
+    {MUIC_Text, BuildText},
+    {MUIC_BetterString, BuildField},
+    {MUIC_NList, BuildList},
+    {MUIC_NListview, BuildListviewOf},
+    {MUIC_Menuitem, BuildMenuItem},
 };
 
 } // namespace

@@ -1,8 +1,8 @@
 // Windows and forms fitted to what they show: a window the user has not
 // sized widens for a new table up to its screen, a size the user gave it is
 // kept (also across runs), rows scrolled into view widen the columns they
-// need, a narrow table leaves no gap at the right, and the two input rows
-// end their fields at the same x.
+// need but not one the user sized, a narrow table leaves no gap at the
+// right, and the two input rows end their fields at the same x.
 #include "tree.h"
 
 #include "widgets.h"
@@ -119,6 +119,29 @@ TEST_F(QtTest, RowsScrolledIntoViewWidenTheColumnsTheyNeed)
     view->scrollToTop();
     Settle();
     EXPECT_EQ(view->columnWidth(1), grown) << "scrolling back never narrows a column";
+}
+
+TEST_F(QtTest, AColumnTheUserSizedKeepsItsWidth)
+{
+    OpenMain();
+    const LONG far = 250;
+    SetCellText(far, 1, "A cell far down that is a good deal wider than the others");
+    LoadTable(tree, 300, 4);
+    Settle();
+    auto *view = View(W(tree.list));
+    QHeaderView *header = view->horizontalHeader();
+    // Drag the right edge of column 1 further right by 30 pixels.
+    int edge = header->sectionViewportPosition(1) + header->sectionSize(1) - 1;
+    int y = header->height() / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+    QTest::mouseMove(header->viewport(), QPoint(edge + 30, y));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 30, y));
+    int sized = view->columnWidth(1);
+    ASSERT_GT(sized, 40) << "the drag did not size the column";
+
+    view->scrollTo(view->model()->index(int(far) - 1, 0));
+    Settle();
+    EXPECT_EQ(view->columnWidth(1), sized) << "the user's width is kept";
 }
 
 TEST_F(QtTest, NarrowTableStretchesItsLastColumnToTheEdge)
