@@ -33,13 +33,19 @@ static const char HelpText[] =
     "  TICKERLENS_QUOTE_MAX_SECONDS  seconds a whole download may take (default 120)\n"
     "  TICKERLENS_QUOTE_MAX_BYTES    the largest answer kept (default 268435456)\n"
     "  TICKERLENS_HEADLESS       1: no windows; the program builds them and ends\n"
+    "  TICKERLENS_VIEW           desktop, terminal or headless: that view only\n"
+    "                            (default: the desktop where a display answers,\n"
+    "                            else the terminal)\n"
     "  DISPLAY, WAYLAND_DISPLAY  the desktop that shows the windows\n"
     "  QT_QPA_PLATFORM           the Qt platform plugin to use (e.g. offscreen)\n"
+    "  TERM                      the terminal that shows them when no desktop does\n"
+    "  NO_COLOR                  set: the terminal starts without colours\n"
     "  XDG_RUNTIME_DIR           holds RAM: (the quote file) and ENV: (settings of\n"
     "                            this session); TMPDIR when it is unset\n"
     "  XDG_CONFIG_HOME           holds ENVARC: (saved settings; default ~/.config)\n"
     "\n"
-    "Without a desktop, run it under xvfb-run, or with TICKERLENS_HEADLESS=1.\n";
+    "Without a desktop or a terminal, run it under xvfb-run, or with\n"
+    "TICKERLENS_HEADLESS=1.\n";
 
 int CommandLine(int argc, char **argv)
 {
