@@ -2,7 +2,9 @@
 // right. F10 or Alt with a menu's first letter opens a menu; Left and Right go
 // to the neighbours, Up and Down through the items (separator bars and
 // disabled items skipped), Return or a click chooses (Input_ChooseMenuItem),
-// Escape or F10 closes. Items show their command key as "Ctrl+L".
+// Escape or F10 closes. An item with sub-items opens them in a box beside it
+// (Right, Return or a click); Left or Escape closes that box again. Items
+// show their command key as "Ctrl+L".
 #include "tuiview.h"
 
 #include <libraries/mui.h>
@@ -32,15 +34,76 @@ bool Choosable(struct Object *item)
     return item && !IsBar(item) && enabled;
 }
 
+bool HasSubItems(struct Object *item) { return Platform_ChildCount(item) > 0; }
+
 std::wstring ShortcutText(struct Object *item)
 {
+    if (HasSubItems(item))
+        return L">";
     CONST_STRPTR key = TextAttr(item, MUIA_Menuitem_Shortcut);
     if (!key || !key[0])
         return L"";
     return L"Ctrl+" + std::wstring(1, static_cast<wchar_t>(std::towupper(static_cast<wint_t>(key[0]))));
 }
 
+// A box of `parent`'s children, the first choosable one chosen.
+MenuLevel LevelOf(struct Object *parent)
+{
+    MenuLevel level;
+    for (LONG i = 0; i < Platform_ChildCount(parent); ++i)
+        level.items.push_back(Platform_Child(parent, i));
+    for (size_t i = 0; i < level.items.size(); ++i)
+        if (Choosable(level.items[i])) {
+            level.item = static_cast<int>(i);
+            break;
+        }
+    return level;
+}
+
+void DrawLevel(MenuLevel &level, int y, int x)
+{
+    int labelWidth = 0, keyWidth = 0;
+    for (struct Object *item : level.items) {
+        if (IsBar(item))
+            continue;
+        labelWidth = std::max(labelWidth, TextWidth(FromUtf8(TextAttr(item, MUIA_Menuitem_Title))));
+        keyWidth = std::max(keyWidth, TextWidth(ShortcutText(item)));
+    }
+    int w = labelWidth + (keyWidth ? keyWidth + 3 : 0) + 4;
+    int h = static_cast<int>(level.items.size()) + 2;
+    x = std::max(std::min(x, COLS - w), 0);
+    y = std::max(std::min(y, LINES - h), 1);
+    level.box = {y, x, h, w};
+    for (int row = 0; row < h; ++row)
+        Fill(y + row, x, w, Style(Look::MenuItem));
+    Frame(level.box, Style(Look::MenuItem));
+    for (size_t i = 0; i < level.items.size(); ++i) {
+        struct Object *item = level.items[i];
+        int at = y + 1 + static_cast<int>(i);
+        if (IsBar(item)) {
+            Rule(at, x, w, Style(Look::MenuItem));
+            continue;
+        }
+        bool chosen = static_cast<int>(i) == level.item;
+        unsigned look = Style(chosen ? Look::MenuChosen : Look::MenuItem);
+        if (!Choosable(item))
+            look |= A_DIM;
+        Fill(at, x + 1, w - 2, look);
+        Put(at, x + 2, labelWidth, FromUtf8(TextAttr(item, MUIA_Menuitem_Title)), look);
+        std::wstring key = ShortcutText(item);
+        Put(at, x + w - 2 - TextWidth(key), keyWidth, key, look);
+    }
+}
+
 } // namespace
+
+bool MenuState::Holds(struct Object *object) const
+{
+    for (const MenuLevel &level : levels)
+        if (std::find(level.items.begin(), level.items.end(), object) != level.items.end())
+            return true;
+    return false;
+}
 
 void TuiView::DrawMenuBar()
 {
@@ -74,82 +137,74 @@ void TuiView::DrawMenuBar()
 void TuiView::OpenMenu(int index)
 {
     DrawMenuBar(); // the titles of the active window
+    menu.levels.clear();
     if (titles.empty() || index < 0) {
         menu.open = false;
         return;
     }
     menu.open = true;
     menu.menu = index % static_cast<int>(titles.size());
-    menu.items.clear();
-    struct Object *menuObject = titles[menu.menu].menu;
-    for (LONG i = 0; i < Platform_ChildCount(menuObject); ++i)
-        menu.items.push_back(Platform_Child(menuObject, i));
-    menu.item = -1;
-    for (size_t i = 0; i < menu.items.size(); ++i)
-        if (Choosable(menu.items[i])) {
-            menu.item = static_cast<int>(i);
-            break;
-        }
+    menu.levels.push_back(LevelOf(titles[menu.menu].menu));
 }
 
 void TuiView::DrawMenu()
 {
-    if (!menu.open || menu.menu >= static_cast<int>(titles.size()))
+    if (!menu.open || menu.menu >= static_cast<int>(titles.size()) || menu.levels.empty())
         return;
-    int labelWidth = 0, keyWidth = 0;
-    for (struct Object *item : menu.items) {
-        if (IsBar(item))
-            continue;
-        labelWidth = std::max(labelWidth, TextWidth(FromUtf8(TextAttr(item, MUIA_Menuitem_Title))));
-        keyWidth = std::max(keyWidth, TextWidth(ShortcutText(item)));
-    }
-    int w = labelWidth + (keyWidth ? keyWidth + 3 : 0) + 4;
-    int h = static_cast<int>(menu.items.size()) + 2;
-    int x = std::min(titles[menu.menu].x, std::max(COLS - w, 0));
-    menu.box = {1, x, h, w};
-    for (int y = 0; y < h; ++y)
-        Fill(1 + y, x, w, Style(Look::MenuItem));
-    Frame(menu.box, Style(Look::MenuItem));
-    for (size_t i = 0; i < menu.items.size(); ++i) {
-        struct Object *item = menu.items[i];
-        int y = 2 + static_cast<int>(i);
-        if (IsBar(item)) {
-            Rule(y, x, w, Style(Look::MenuItem));
-            continue;
-        }
-        bool chosen = static_cast<int>(i) == menu.item;
-        unsigned look = Style(chosen ? Look::MenuChosen : Look::MenuItem);
-        if (!Choosable(item))
-            look |= A_DIM;
-        Fill(y, x + 1, w - 2, look);
-        Put(y, x + 2, labelWidth, FromUtf8(TextAttr(item, MUIA_Menuitem_Title)), look);
-        std::wstring key = ShortcutText(item);
-        Put(y, x + w - 2 - TextWidth(key), keyWidth, key, look);
+    int y = 1, x = titles[menu.menu].x;
+    for (MenuLevel &level : menu.levels) {
+        DrawLevel(level, y, x);
+        // The next box opens beside the chosen item.
+        y = level.box.y + 1 + std::max(level.item, 0);
+        x = level.box.x + level.box.w - 1;
     }
 }
 
 // Keys while a menu is open; false hands the key on.
 bool TuiView::MenuKey(int key, bool function)
 {
-    if (!menu.open)
+    if (!menu.open || menu.levels.empty())
         return false;
-    int count = static_cast<int>(menu.items.size());
+    MenuLevel &level = menu.levels.back();
+    int count = static_cast<int>(level.items.size());
     auto step = [&](int direction) {
-        for (int tries = 0, at = menu.item; tries < count; ++tries) {
+        for (int tries = 0, at = level.item; tries < count; ++tries) {
             at = ((at < 0 ? (direction > 0 ? -1 : 0) : at) + direction + count) % count;
-            if (Choosable(menu.items[at])) {
-                menu.item = at;
+            if (Choosable(level.items[at])) {
+                level.item = at;
                 return;
             }
         }
+    };
+    struct Object *chosen = level.item >= 0 && level.item < count ? level.items[level.item] : nullptr;
+    auto choose = [&] {
+        if (!chosen || !Choosable(chosen))
+            return;
+        if (HasSubItems(chosen)) {
+            menu.levels.push_back(LevelOf(chosen));
+            return;
+        }
+        menu.open = false;
+        menu.levels.clear();
+        Input_ChooseMenuItem(chosen);
     };
     if (function) {
         switch (key) {
         case KEY_UP: step(-1); return true;
         case KEY_DOWN: step(1); return true;
-        case KEY_LEFT: OpenMenu(menu.menu + static_cast<int>(titles.size()) - 1); return true;
-        case KEY_RIGHT: OpenMenu(menu.menu + 1); return true;
-        case KEY_ENTER: break;
+        case KEY_LEFT:
+            if (menu.levels.size() > 1)
+                menu.levels.pop_back();
+            else
+                OpenMenu(menu.menu + static_cast<int>(titles.size()) - 1);
+            return true;
+        case KEY_RIGHT:
+            if (chosen && HasSubItems(chosen) && Choosable(chosen))
+                choose();
+            else
+                OpenMenu(menu.menu + 1);
+            return true;
+        case KEY_ENTER: choose(); return true;
         case KEY_MOUSE: return false;
         case KEY_RESIZE: return false;
         default:
@@ -159,15 +214,14 @@ bool TuiView::MenuKey(int key, bool function)
         }
     }
     if (key == 27) {
-        menu.open = false;
+        if (menu.levels.size() > 1)
+            menu.levels.pop_back();
+        else
+            menu.open = false;
         return true;
     }
-    if (key == '\r' || key == '\n' || key == KEY_ENTER || key == ' ') {
-        menu.open = false;
-        if (menu.item >= 0 && menu.item < count && Choosable(menu.items[menu.item]))
-            Input_ChooseMenuItem(menu.items[menu.item]);
-        return true;
-    }
+    if (key == '\r' || key == '\n' || key == ' ')
+        choose();
     return true; // an open menu takes every other key
 }
 
@@ -189,19 +243,30 @@ void TuiView::MenuClick(int y, int x, bool release)
     }
     if (!menu.open)
         return;
-    if (!menu.box.Contains(y, x)) {
-        if (!release)
+    // The deepest box under the pointer; the boxes opened from it close.
+    for (size_t depth = menu.levels.size(); depth-- > 0;) {
+        MenuLevel &level = menu.levels[depth];
+        if (!level.box.Contains(y, x))
+            continue;
+        int index = y - level.box.y - 1;
+        if (index < 0 || index >= static_cast<int>(level.items.size()) || !Choosable(level.items[index]))
+            return;
+        struct Object *item = level.items[index];
+        if (release && HasSubItems(item))
+            return; // its box stays open for the next click
+        menu.levels.resize(depth + 1);
+        level.item = index;
+        if (HasSubItems(item)) {
+            menu.levels.push_back(LevelOf(item));
+        } else if (release) {
             menu.open = false;
+            menu.levels.clear();
+            Input_ChooseMenuItem(item);
+        }
         return;
     }
-    int index = y - menu.box.y - 1;
-    if (index >= 0 && index < static_cast<int>(menu.items.size()) && Choosable(menu.items[index])) {
-        menu.item = index;
-        if (release) {
-            menu.open = false;
-            Input_ChooseMenuItem(menu.items[index]);
-        }
-    }
+    if (!release)
+        menu.open = false;
 }
 
 } // namespace platform::tui

@@ -152,7 +152,7 @@ void TuiView::ListChanged(struct Object *list, ListChange change, LONG, LONG)
 void TuiView::Disposed(struct Object *object)
 {
     Keys_Forget(object);
-    if (std::find(menu.items.begin(), menu.items.end(), object) != menu.items.end())
+    if (menu.Holds(object))
         menu = MenuState();
     windows.erase(std::remove(windows.begin(), windows.end(), object), windows.end());
     peers.erase(object);

@@ -46,13 +46,19 @@ struct MenuTitle {
     int x, w;
 };
 
-// The open menu: which one, which item is chosen, and the items as drawn.
+// One box of the open menu: its items, the chosen one, where it was drawn.
+struct MenuLevel {
+    std::vector<struct Object *> items;
+    int item = -1;
+    Rect box;
+};
+
+// The open menu: which one of the bar, and its box with those of the sub-menus opened from it.
 struct MenuState {
     bool open = false;
     int menu = 0;
-    int item = -1;
-    Rect box;
-    std::vector<struct Object *> items;
+    std::vector<MenuLevel> levels;
+    bool Holds(struct Object *object) const;
 };
 
 // A modal box of the view's own (requester, configuration window).
