@@ -189,9 +189,21 @@ void DrawWindow(TuiView &view, struct Object *window, bool fullScreen, bool acti
     DrawObject(view, root, active ? activeObject : nullptr);
 }
 
+// The short help of what has the active window's focus, or of the group it is
+// in (a terminal has no pointer to hover with): its first line is shown.
+std::wstring ShortHelpOfFocus(TuiView &view)
+{
+    struct Object *window = view.ActiveWindow();
+    struct Object *focus = window ? reinterpret_cast<struct Object *>(Attr(window, MUIA_Window_ActiveObject)) : nullptr;
+    for (struct Object *at = focus; at && at != window; at = Platform_Parent(at))
+        if (CONST_STRPTR help = TextAttr(at, MUIA_ShortHelp))
+            return FromUtf8(help);
+    return std::wstring();
+}
+
 // The status line: the application's console line (what the program printed
-// last) at the left, the keys at the right; while the application sleeps, its
-// busy state and how to cancel.
+// last) at the left, else the focused object's short help; the keys at the
+// right; while the application sleeps, its busy state and how to cancel.
 void DrawStatusLine(TuiView &view)
 {
     int y = LINES - 1;
@@ -201,8 +213,11 @@ void DrawStatusLine(TuiView &view)
     int hintWidth = TextWidth(hints);
     int room = COLS - (COLS > hintWidth + 20 ? hintWidth : 0);
     std::wstring console = FromUtf8(view.application ? TextAttr(view.application, MUIA_Application_Console) : nullptr);
-    if (!console.empty())
+    if (!console.empty()) {
         Put(y, 0, room, L" " + console + L" ", Style(busy ? Look::StatusBusy : Look::StatusError));
+    } else if (std::wstring help = ShortHelpOfFocus(view); !help.empty()) {
+        Put(y, 0, room, L" " + help.substr(0, help.find(L'\n')), Style(Look::Status));
+    }
     if (room < COLS)
         Put(y, COLS - hintWidth, hintWidth, hints, Style(busy ? Look::StatusBusy : Look::Status));
 }

@@ -38,6 +38,18 @@ TEST_F(TuiStatus, ShowsTheConsoleLineUntilItIsCleared)
     EXPECT_EQ(StatusLine().find(L"Error"), std::wstring::npos);
 }
 
+TEST_F(TuiStatus, ShowsTheShortHelpOfTheFocusedRow)
+{
+    EXPECT_EQ(StatusLine().find(L"Enter"), std::wstring::npos) << "nothing has the focus yet";
+    Send("\t");
+    EXPECT_EQ(StatusLine().find(L" Enter a stock symbol: i.e. 'goog' or multiple symbols"), 0u)
+        << platform::tui::ToUtf8(StatusLine());
+    Send("\t");
+    EXPECT_EQ(StatusLine().find(L" Enter Yahoo Tag(s) string: i.e. 'xnsd1t1cl1'"), 0u) << platform::tui::ToUtf8(StatusLine());
+    SetAttrs(App, MUIA_Application_Console, "Error connecting...", TAG_DONE);
+    EXPECT_EQ(StatusLine().find(L" Error connecting... "), 0u) << "a message comes before the help";
+}
+
 TEST_F(TuiStatus, ShowsTheBusyStateWhileTheApplicationSleeps)
 {
     SetAttrs(App, MUIA_Application_Sleep, TRUE, TAG_DONE);
