@@ -211,13 +211,16 @@ void ListView::Sync()
     updating = true;
     ListModel::Synced synced = listModel->Sync();
     horizontalHeader()->setVisible(listModel->HasTitle());
-    if (synced == ListModel::Synced::Reset)
+    if (synced == ListModel::Synced::Reset) {
         widenPending = true; // a new table: its window may widen to show it
-    if (synced != ListModel::Synced::Nothing) {
-        if (isVisible())
+        fitPending = true;
+    }
+    // Rows added to or redrawn in the same table only widen what they need.
+    if (synced != ListModel::Synced::Nothing && isVisible()) {
+        if (fitPending)
             FitColumns();
         else
-            fitPending = true;
+            GrowColumns();
     }
     updating = false;
     if (synced == ListModel::Synced::Reset) {
@@ -285,6 +288,8 @@ void ListView::showEvent(QShowEvent *event)
     QTableView::showEvent(event);
     if (fitPending)
         FitColumns();
+    else
+        GrowColumns(); // for rows that came while it was hidden
 }
 
 void ListView::resizeEvent(QResizeEvent *event)

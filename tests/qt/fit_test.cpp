@@ -142,6 +142,12 @@ TEST_F(QtTest, AColumnTheUserSizedKeepsItsWidth)
     view->scrollTo(view->model()->index(int(far) - 1, 0));
     Settle();
     EXPECT_EQ(view->columnWidth(1), sized) << "the user's width is kept";
+    SetTable(310, 4);
+    for (LONG k = 300; k < 310; k++)
+        DoMethod(tree.list, MUIM_NList_InsertSingle, k + 1, MUIV_NList_Insert_Bottom);
+    Settle();
+    ASSERT_EQ(view->model()->rowCount(), 309);
+    EXPECT_EQ(view->columnWidth(1), sized) << "rows added to the same table keep it too";
 }
 
 TEST_F(QtTest, NarrowTableStretchesItsLastColumnToTheEdge)
