@@ -3,7 +3,8 @@
 # its own, reused while up to date) and inspects it: the files it holds, its
 # control fields (dependencies found from the binaries, maintainer, section,
 # description), the maintainer scripts that enable the user unit for every
-# user, and lintian, which must report no error (its warnings are shown).
+# user, the packaged programs run from the unpacked tree, and lintian, which
+# must report no error (its warnings are shown).
 #   deb_test.sh DIR
 # Exit: 0 passed, 77 skipped (packaging tools missing), else 1 with the failures.
 set -u
@@ -64,6 +65,14 @@ grep -q 'deb-systemd-helper --user disable tickerlens-quoteserver.service' "$con
 for script in postinst postrm; do
     sh -n "$control/$script" || fail "$script is no valid shell script"
 done
+
+# The packaged (stripped) programs run, from wherever the tree is unpacked.
+dpkg-deb -x "$deb" "$control/root"
+for program in tickerlens tickerlens-quoteserver tickerlens-tabledump; do
+    "$control/root/usr/bin/$program" --version >/dev/null 2>&1 || fail "the packaged $program does not run"
+done
+"$control/root/usr/bin/tickerlens-tabledump" --summary PROGDIR:data/yahootags.csv 2>&1 | grep -q '^{"loadError":0,' ||
+    fail "the packaged tabledump does not find its help tables"
 
 lintian --no-tag-display-limit "$deb" >"$dir.lintian" 2>&1
 grep -E '^[EW]: ' "$dir.lintian"
