@@ -73,6 +73,13 @@ void *Word(va_list arguments) { return va_arg(arguments, void *); }
 
 CURL_ENTRY CURL *curl_easy_init(void) { return Curl() ? Curl()->easyInit() : nullptr; }
 
+// libcurl declares the two with an enum before the ellipsis, as its own
+// definitions have it; the enum is an int, which va_start takes as it is.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
+
 CURL_ENTRY CURLcode curl_easy_setopt(CURL *handle, CURLoption option, ...)
 {
     va_list arguments;
@@ -90,6 +97,10 @@ CURL_ENTRY CURLcode curl_easy_getinfo(CURL *handle, CURLINFO info, ...)
     va_end(arguments);
     return Curl() ? Curl()->easyGetinfo(handle, info, where) : CURLE_FAILED_INIT;
 }
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 CURL_ENTRY CURLcode curl_easy_perform(CURL *handle) { return Curl() ? Curl()->easyPerform(handle) : CURLE_FAILED_INIT; }
 
