@@ -18,7 +18,7 @@ namespace {
 // A character that cannot be shown (a control character) takes one cell as this.
 const wchar_t Unshowable = L'?';
 
-enum Pair : short { PairMenu = 1, PairTitle, PairField, PairFieldActive, PairButton, PairKey, PairActive, PairFrame,
+enum Pair : short { PairMenu = 1, PairTitle, PairField, PairFieldActive, PairButton, PairActive, PairFrame,
                     PairStatus, PairError, PairBox, PairChosen, PairBusy };
 
 bool ColoursOn = false;
@@ -212,7 +212,6 @@ void SetUpLooks(bool colours)
     init_pair(PairField, COLOR_BLACK, COLOR_WHITE);
     init_pair(PairFieldActive, COLOR_BLACK, COLOR_YELLOW);
     init_pair(PairButton, COLOR_BLACK, COLOR_WHITE);
-    init_pair(PairKey, COLOR_RED, COLOR_WHITE);
     init_pair(PairActive, COLOR_WHITE, COLOR_BLUE);
     init_pair(PairFrame, COLOR_CYAN, -1);
     init_pair(PairStatus, COLOR_BLACK, COLOR_CYAN);
@@ -221,27 +220,29 @@ void SetUpLooks(bool colours)
     init_pair(PairBusy, COLOR_BLACK, COLOR_YELLOW);
 }
 
+// Without colours, attributes alone tell the parts apart.
+static unsigned Mono(unsigned attr) { return ColoursOn ? A_NORMAL : attr; }
+
 unsigned Style(Look look)
 {
     switch (look) {
     case Look::Plain: return A_NORMAL;
-    case Look::MenuBar: return Pen(PairMenu, ColoursOn ? A_NORMAL : A_REVERSE);
-    case Look::MenuItem: return Pen(PairMenu, ColoursOn ? A_NORMAL : A_NORMAL);
-    case Look::MenuChosen: return Pen(PairChosen, A_REVERSE * !ColoursOn | A_BOLD);
+    case Look::MenuBar: return Pen(PairMenu, Mono(A_REVERSE));
+    case Look::MenuItem: return Pen(PairMenu, A_NORMAL);
+    case Look::MenuChosen: return Pen(PairChosen, Mono(A_REVERSE) | A_BOLD);
     case Look::Title: return Pen(PairTitle, A_BOLD);
-    case Look::Field: return Pen(PairField, ColoursOn ? A_NORMAL : A_UNDERLINE);
-    case Look::FieldActive: return Pen(PairFieldActive, ColoursOn ? A_NORMAL : (A_UNDERLINE | A_BOLD));
+    case Look::Field: return Pen(PairField, Mono(A_UNDERLINE));
+    case Look::FieldActive: return Pen(PairFieldActive, Mono(A_UNDERLINE | A_BOLD));
     case Look::Button: return Pen(PairButton, A_NORMAL);
-    case Look::ButtonActive: return Pen(PairActive, A_REVERSE * !ColoursOn | A_BOLD);
-    case Look::Key: return Pen(PairKey, A_UNDERLINE | A_BOLD);
+    case Look::ButtonActive: return Pen(PairActive, Mono(A_REVERSE) | A_BOLD);
     case Look::ListTitle: return Pen(PairTitle, A_BOLD | A_UNDERLINE);
     case Look::ListRow: return A_NORMAL;
-    case Look::ListActive: return Pen(PairActive, A_REVERSE * !ColoursOn | A_BOLD);
+    case Look::ListActive: return Pen(PairActive, Mono(A_REVERSE) | A_BOLD);
     case Look::Frame: return Pen(PairFrame, A_NORMAL);
     case Look::FrameActive: return Pen(PairFrame, A_BOLD);
-    case Look::Status: return Pen(PairStatus, ColoursOn ? A_NORMAL : A_REVERSE);
-    case Look::StatusError: return Pen(PairError, A_BOLD | (ColoursOn ? A_NORMAL : A_REVERSE));
-    case Look::StatusBusy: return Pen(PairBusy, A_BOLD | (ColoursOn ? A_NORMAL : A_REVERSE));
+    case Look::Status: return Pen(PairStatus, Mono(A_REVERSE));
+    case Look::StatusError: return Pen(PairError, Mono(A_REVERSE) | A_BOLD);
+    case Look::StatusBusy: return Pen(PairBusy, Mono(A_REVERSE) | A_BOLD);
     case Look::Box: return Pen(PairBox, A_NORMAL);
     }
     return A_NORMAL;

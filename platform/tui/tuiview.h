@@ -172,7 +172,7 @@ void Frame(const Rect &rect, unsigned attr);
 void Rule(int y, int x, int w, unsigned attr); // a separator across a frame
 
 // Looks: what each part of the screen is drawn with, with colours or without.
-enum class Look { Plain, MenuBar, MenuItem, MenuChosen, Title, Field, FieldActive, Button, ButtonActive, Key,
+enum class Look { Plain, MenuBar, MenuItem, MenuChosen, Title, Field, FieldActive, Button, ButtonActive,
                   ListTitle, ListRow, ListActive, Frame, FrameActive, Status, StatusError, StatusBusy, Box };
 unsigned Style(Look look);
 void SetUpLooks(bool colours);
