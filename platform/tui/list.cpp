@@ -3,8 +3,9 @@
 // display hook is asked only for the title and the rows on screen, and each
 // cell is read only as far as its column can show, so a table of a million
 // rows or with a huge cell costs no more than a screenful. Columns are as
-// wide as their widest text among those rows (capped); the cells' bytes are
-// Latin-1. Left and Right scroll by whole columns.
+// wide as their widest text among those rows (capped); a cell's bytes are
+// UTF-8 where they form it, as the desktop view reads them, and Latin-1
+// otherwise. Left and Right scroll by whole columns.
 #include "tuiview.h"
 
 #include <mui/NList_mcc.h>
@@ -42,7 +43,7 @@ bool ReadRow(struct Object *list, LONG position, LONG columns, LONG from, LONG t
     row.cells.assign(static_cast<size_t>(std::max<LONG>(std::min(to, columns) - from, 0)), std::wstring());
     for (LONG c = from; c < to && c < columns; ++c)
         if (c < got)
-            row.cells[static_cast<size_t>(c - from)] = FromLatin1(texts[c], CellReadMax);
+            row.cells[static_cast<size_t>(c - from)] = Decode(texts[c], CellReadMax);
     return true;
 }
 

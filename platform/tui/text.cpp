@@ -1,5 +1,5 @@
-// Texts on the terminal: decoding (the program's texts are UTF-8, the
-// table's bytes Latin-1, one character per byte as the toolkit shows them),
+// Texts on the terminal: decoding (UTF-8 where the bytes form it, as the
+// desktop view reads them, and every other byte above 127 as Latin-1),
 // the toolkit's escape codes, and the few drawing calls everything else uses:
 // Put (a text cut to a width), Fill, Frame, and the looks of the screen's
 // parts with colours on or off.
@@ -40,45 +40,42 @@ CONST_STRPTR TextAttr(struct Object *object, ULONG attribute)
     return reinterpret_cast<CONST_STRPTR>(Attr(object, attribute));
 }
 
-std::wstring FromUtf8(const char *text)
+// UTF-8 where the bytes form it; any other byte above 127 as Latin-1, one
+// character per byte. Reads at most `limit` bytes, never past a NUL.
+std::wstring Decode(const char *text, size_t limit)
 {
     std::wstring out;
     if (!text)
         return out;
     const unsigned char *at = reinterpret_cast<const unsigned char *>(text);
-    while (*at) {
-        unsigned c = *at;
+    size_t i = 0;
+    while (i < limit && at[i]) {
+        unsigned c = at[i];
         int more = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
         unsigned code = more == 0 ? c : more == 1 ? (c & 0x1F) : more == 2 ? (c & 0x0F) : (c & 0x07);
-        bool good = more >= 0;
-        int i = 1;
-        for (; good && i <= more; ++i) {
-            if ((at[i] & 0xC0) != 0x80)
+        bool good = more >= 0 && i + static_cast<size_t>(more) < limit;
+        for (int k = 1; good && k <= more; ++k) {
+            if ((at[i + k] & 0xC0) != 0x80)
                 good = false;
             else
-                code = (code << 6) | (at[i] & 0x3F);
+                code = (code << 6) | (at[i + k] & 0x3F);
         }
+        // Overlong forms and surrogates are no UTF-8 either.
+        static const unsigned Least[] = {0, 0x80, 0x800, 0x10000};
+        if (good && (code < Least[more] || (code >= 0xD800 && code < 0xE000) || code > 0x10FFFF))
+            good = false;
         if (!good) {
-            // Not UTF-8 after all: this byte as Latin-1.
             out += static_cast<wchar_t>(c);
-            ++at;
+            ++i;
             continue;
         }
         out += static_cast<wchar_t>(code);
-        at += more + 1;
+        i += static_cast<size_t>(more) + 1;
     }
     return out;
 }
 
-std::wstring FromLatin1(const char *text, size_t limit)
-{
-    std::wstring out;
-    if (!text)
-        return out;
-    for (size_t i = 0; i < limit && text[i]; ++i)
-        out += static_cast<wchar_t>(static_cast<unsigned char>(text[i]));
-    return out;
-}
+std::wstring FromUtf8(const char *text) { return Decode(text, static_cast<size_t>(-1)); }
 
 std::string ToUtf8(const std::wstring &text)
 {

@@ -153,9 +153,10 @@ bool Terminal_DrainConsole(); // true when something was read
 IPTR Attr(struct Object *object, ULONG attribute);
 CONST_STRPTR TextAttr(struct Object *object, ULONG attribute);
 
-// Texts: the program's own texts are UTF-8; the table's bytes are Latin-1.
+// Texts: UTF-8 where the bytes form it, every other byte above 127 Latin-1
+// (one character per byte); Decode reads at most `limit` bytes.
+std::wstring Decode(const char *text, size_t limit);
 std::wstring FromUtf8(const char *text);
-std::wstring FromLatin1(const char *text, size_t limit);
 std::string ToUtf8(const std::wstring &text);
 // The toolkit's Text class: escape codes taken out; `centred`/`right` from ESC c / ESC r.
 struct ParsedText {

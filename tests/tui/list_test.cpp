@@ -1,5 +1,5 @@
-// The table on the terminal: its bytes above 127 as Latin-1 (the program's
-// own texts stay UTF-8), only the rows on screen asked of the display hook
+// The table on the terminal: its bytes above 127 as UTF-8 where they form
+// it (as the desktop view reads them) and as Latin-1 otherwise, only the rows on screen asked of the display hook
 // however long the table, the keys that move the cursor by the rows on
 // screen, the position on the frame, and the entry view beside the table.
 #include "screen.h"
@@ -49,12 +49,15 @@ struct BytesCase {
 const BytesCase BytesCases[] = {
     {"Latin1Letter", "Caf\xe9", L"Caf\x00e9"},
     {"Latin1Umlaut", "M\xfcnchen", L"M\x00fc" L"nchen"},
-    {"Utf8IsTwoLatin1Characters", "\xc3\xa9t\xc3\xa9", L"\x00c3\x00a9t\x00c3\x00a9"},
+    {"Utf8ShowsAsOnTheDesktop", "\xc3\xa9t\xc3\xa9", L"\x00e9t\x00e9"},
+    {"CutUtf8IsLatin1", "a\xc3z", L"a\x00c3z"},
+    {"OverlongUtf8IsLatin1", "\xc0\xafx", L"\x00c0\x00afx"},
+    {"ValidUtf8PairWins", "\xc2\xa3", L"\x00a3"},
     {"C1ControlIsShownAsAQuestionMark", "a\x85z", L"a?z"},
     {"Latin1Symbols", "\xa3" "5 \xb1" "1", L"\x00a3" L"5 \x00b1" L"1"},
 };
 
-TEST_F(TuiList, TableBytesAbove127ShowAsLatin1)
+TEST_F(TuiList, TableBytesAbove127ShowAsUtf8OrLatin1)
 {
     std::string text = "Case,Cell\n";
     for (const BytesCase &c : BytesCases)
