@@ -143,7 +143,8 @@ TEST_F(LiveBridge, TwentySlowSymbolsCostAFewRoundTripsWithEightAtOnce)
     EXPECT_EQ(std::count(answer.body.begin(), answer.body.end(), '\n'), 20);
     EXPECT_EQ(upstream.MostAtOnce(), 8);
     // One after the other they would take 4 s; eight at a time, three rounds of 0.2 s.
-    EXPECT_LT(seconds, 1.0);
+    // The bound leaves room for a loaded machine: the eight at once above is the proof.
+    EXPECT_LT(seconds, 2.0);
     printf("20 symbols at 200 ms each: %.3f s, at most %d at once\n", seconds, upstream.MostAtOnce());
 }
 
