@@ -4,7 +4,8 @@
 // SIGBUS, SIGFPE, SIGILL, SIGABRT) write the prepared restore sequence and
 // put back the terminal's modes with async-signal-safe calls only, then hand
 // the signal on to whoever had it before (the default, or the sanitizer's
-// report). An exit without the view's own ending restores it from atexit.
+// report). An exit without the view's own ending restores it from atexit, and
+// in a sanitizer build so does an AddressSanitizer report's end of the program.
 // While the screen is up the program's standard output goes into a pipe that
 // the view keeps draining (the console line shows what the program printed);
 // ending the screen writes it back out.
@@ -18,6 +19,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_UNDEFINED__)
+#define TICKERLENS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#define TICKERLENS_SANITIZED 1
+#endif
+#endif
+#if TICKERLENS_SANITIZED
+#include <sanitizer/common_interface_defs.h>
+#endif
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include <fcntl.h>
 #include <termios.h>
@@ -91,6 +106,18 @@ void RestoreFromSignal()
         dup2(SavedStdout, STDOUT_FILENO);
 }
 
+#ifdef __SANITIZE_ADDRESS__
+void RestoreAndReport(const char *report)
+{
+    bool wasUp = ScreenUp;
+    RestoreFromSignal();
+    if (wasUp && report) {
+        ssize_t ignored = write(STDERR_FILENO, report, std::strlen(report));
+        (void)ignored;
+    }
+}
+#endif
+
 bool IsFault(int signal)
 {
     return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL;
@@ -109,15 +136,26 @@ void OnSignal(int signal, siginfo_t *info, void *)
     errno = saved;
 }
 
+// A stack of its own for the handler, so that a crash by stack overflow still
+// gives the terminal back (unless another alternate stack is set already).
+alignas(16) char HandlerStack[64 * 1024];
+
 void InstallHandlers()
 {
     if (HandlersInstalled)
         return;
     HandlersInstalled = true;
+    stack_t current = {};
+    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
+        stack_t own = {};
+        own.ss_sp = HandlerStack;
+        own.ss_size = sizeof HandlerStack;
+        sigaltstack(&own, nullptr);
+    }
     for (int signal : HandledSignals) {
         struct sigaction action = {};
         action.sa_sigaction = OnSignal;
-        action.sa_flags = SA_SIGINFO;
+        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
         sigemptyset(&action.sa_mask);
         struct sigaction before = {};
         sigaction(signal, nullptr, &before);
@@ -127,6 +165,14 @@ void InstallHandlers()
         sigaction(signal, &action, nullptr);
     }
     std::atexit([] { Terminal_End(); });
+#if TICKERLENS_SANITIZED
+    // A sanitizer's report ends the program without a signal or atexit.
+    __sanitizer_set_death_callback(RestoreFromSignal);
+#endif
+#ifdef __SANITIZE_ADDRESS__
+    // Its report was written onto the screen, which leaving it takes away: once more, after.
+    __asan_set_error_report_callback(RestoreAndReport);
+#endif
 }
 
 // ncursesw needs a UTF-8 character type to read and write wide characters.

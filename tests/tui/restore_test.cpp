@@ -1,0 +1,95 @@
+// The terminal is given back on every way out, crashes included: a program
+// with the terminal view up (crash_probe) ends by a wild write, abort, a
+// stack overflow, SIGTERM, a plain exit or (in a sanitizer build) a
+// sanitizer's report, in a pseudo-terminal; afterwards
+// the terminal's modes are those it started with and the last thing written
+// leaves the alternate screen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <pty.h>
+#include <csignal>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+struct WayOut {
+    const char *name;
+    const char *how;
+};
+
+const WayOut WaysOut[] = {
+    {"WildWrite", "wild"}, {"Abort", "abort"}, {"StackOverflow", "overflow"}, {"Terminate", "term"}, {"Exit", "exit"},
+#ifdef __SANITIZE_ADDRESS__
+    {"SanitizerReport", "heap"},
+#endif
+};
+
+const char EnterAlternate[] = "\033[?1049h";
+const char LeaveAlternate[] = "\033[?1049l";
+
+TEST(TerminalRestore, EveryWayOutLeavesTheTerminalAsItWas)
+{
+    for (const WayOut &c : WaysOut) {
+        std::vector<std::string> env = {"TERM=xterm-256color", "PATH=/usr/bin:/bin"};
+        for (char **e = environ; *e; e++) {
+            std::string entry = *e;
+            if (entry.rfind("ASAN_OPTIONS=", 0) == 0 || entry.rfind("LSAN_OPTIONS=", 0) == 0 ||
+                entry.rfind("UBSAN_OPTIONS=", 0) == 0 || entry.rfind("XDG_RUNTIME_DIR=", 0) == 0)
+                env.push_back(entry);
+        }
+        std::vector<char *> envp;
+        for (std::string &entry : env)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        std::string probe = CRASH_PROBE_PATH;
+        char *argv[] = {probe.data(), const_cast<char *>(c.how), nullptr};
+
+        int master = -1;
+        struct winsize size = {};
+        size.ws_row = 24;
+        size.ws_col = 80;
+        struct termios before = {};
+        pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            execve(argv[0], argv, envp.data());
+            _exit(127);
+        }
+        ASSERT_EQ(tcgetattr(master, &before), 0);
+        std::string output;
+        char buffer[4096];
+        for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;)
+            output.append(buffer, static_cast<size_t>(got));
+        int status = 0;
+        waitpid(pid, &status, 0);
+        struct termios after = {};
+        bool readable = tcgetattr(master, &after) == 0;
+        close(master);
+
+        size_t entered = output.rfind(EnterAlternate);
+        ASSERT_NE(entered, std::string::npos) << c.name << ": the view never took the terminal";
+        EXPECT_NE(output.find(LeaveAlternate, entered), std::string::npos)
+            << c.name << ": the alternate screen was not left";
+        if (readable) {
+            EXPECT_EQ(after.c_lflag & (ICANON | ECHO | ISIG), before.c_lflag & (ICANON | ECHO | ISIG)) << c.name;
+            EXPECT_EQ(after.c_iflag & (IXON | ICRNL), before.c_iflag & (IXON | ICRNL)) << c.name;
+        }
+        std::string how = c.how;
+        if (how == "term") {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << c.name << ": status " << status;
+        } else if (how == "exit") {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << ": status " << status;
+        } else {
+            EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << ": a crash reported as success";
+        }
+    }
+}
+
+} // namespace
