@@ -1,12 +1,13 @@
 // The table scanner: ShowTable loads a delimited file, cuts it into cells in
 // place, indexes them in TableInfo's CellIndex and refills QuoteList, one
-// entry per data row. The text is scanned as stretches: one for a small
-// text, one per core for a large one (parallel.cpp). The first pass counts
-// and cuts each stretch (from the quote state a sweep found at its start,
-// when there are several); the counts, taken in order, tell every stretch
-// where its rows start in the CellIndex; the second pass indexes the
-// stretches; then the list is filled in table order. The passes come in a
-// byte form and block forms (pass_*.cpp). Start at ShowTable.
+// entry per data row. The text goes through the passes in stretches. On one
+// thread each piece the loader reads is counted and cut while it is in the
+// cache; a large text is read on all cores (parallel.cpp), its stretches
+// swept for quotes as they come in and then counted from the quote state at
+// their starts. The counts, taken in order, tell every stretch where its
+// rows start in the CellIndex; the second pass indexes the stretches; then
+// the list is filled in table order. The passes come in a byte form and
+// block forms (pass_*.cpp). Start at ShowTable.
 #include "internal.h"
 #include "scan.h"
 
