@@ -97,6 +97,7 @@ struct StretchRecord {
 
 static struct StretchRecord Stretches[MOST_STRETCHES];
 static size_t Stretched = 0; // stretches in use
+
 // "BAR," once per column, in ListFormat (grown when the table is wider than
 // the buffer). FALSE when there is no memory for it.
 static BOOL BuildListFormat(LONG columns)
@@ -147,10 +148,9 @@ static BOOL ResizeCellIndex(unsigned long long elements)
 
 static ScanChars Chars(void) { return {TableInfo.separator, TableInfo.lineEnd, TableInfo.quoteChar}; }
 
-// What the pieces read so far have shown.
-static size_t ReadStretches = 0; // stretches of the read: 1 on one thread
-static bool ReadQuoted = false;  // the quote state after the last piece, on one thread
-static bool ReadEnded = false;   // a NUL ended the text, on one thread
+// What the pieces read on one thread have shown so far.
+static bool ReadQuoted = false; // the quote state after the last piece
+static bool ReadEnded = false;  // a NUL ended the text
 
 // The first pass on one thread: each piece is counted and cut while it is in
 // the cache, as a stretch of its own. On several threads each stretch's
@@ -159,7 +159,6 @@ static bool ReadEnded = false;   // a NUL ended the text, on one thread
 static void ScanPiece(const ReadPiece &piece)
 {
     LONG begin = static_cast<LONG>(piece.begin), end = static_cast<LONG>(piece.end);
-    ReadStretches = piece.stretches;
     if (piece.stretches == 1) {
         if (ReadEnded || Stretched == MOST_STRETCHES)
             return;
@@ -197,7 +196,8 @@ static void CountStretch(size_t k, void *text)
 // piece: fills the stretches and returns the text's length (up to its first NUL).
 static LONG CountAndMark(unsigned char *text, LONG size)
 {
-    if (ReadStretches <= 1) {
+    // The loader made the same choice for the same size.
+    if (!ScanInParallel(static_cast<size_t>(size))) {
         if (Stretched == 0) { // an empty file: no piece
             Stretches[0] = StretchRecord{};
             Stretched = 1;
@@ -206,7 +206,8 @@ static LONG CountAndMark(unsigned char *text, LONG size)
     }
     // The quote state at each stretch's start is the parity of the quotes
     // before it; the text ends in the first stretch that holds a NUL.
-    Stretched = ReadStretches;
+    size_t stretch = StretchBytes(static_cast<size_t>(size));
+    Stretched = (static_cast<size_t>(size) + stretch - 1) / stretch;
     bool quoted = false;
     for (size_t k = 0; k < Stretched; ++k) {
         Stretches[k].quoted = quoted;
@@ -283,7 +284,6 @@ static void IndexAndFill(void)
 void ShowTable(const char *path)
 {
     Stretched = 0;
-    ReadStretches = 0;
     ReadQuoted = ReadEnded = false;
     PieceRead = ScanPiece;
     char *loaded = LoadTextFile(path);
