@@ -90,12 +90,13 @@ static void ReadStretch(size_t k, void *data)
 // are shared out; a small one through the stream. Returns the bytes read.
 static size_t ReadWhole(FILE *file, char *buffer, size_t size)
 {
-    if (!ScanInParallel(size) && PieceRead == nullptr)
+    size_t stretches = StretchesFor(size);
+    if (stretches == 1 && PieceRead == nullptr)
         return fread(buffer, 1, size, file);
     StretchRead read = {fileno(file), nullptr, buffer, size, size, 1, PieceBytes(size), {false}};
-    if (ScanInParallel(size)) {
+    if (stretches > 1) {
         read.stretch = StretchBytes(size);
-        read.stretches = (size + read.stretch - 1) / read.stretch;
+        read.stretches = stretches;
         RunStretches(read.stretches, ReadStretch, &read);
     } else {
         read.file = file;

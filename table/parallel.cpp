@@ -44,6 +44,14 @@ size_t StretchBytes(size_t bytes)
     return (std::max(stretch, least) + 63) / 64 * 64; // whole blocks, but the last
 }
 
+size_t StretchesFor(size_t bytes)
+{
+    if (!ScanInParallel(bytes))
+        return 1;
+    size_t stretch = StretchBytes(bytes);
+    return (bytes + stretch - 1) / stretch;
+}
+
 size_t PieceBytes(size_t bytes)
 {
     size_t least = (bytes + MOST_STRETCHES - 1) / MOST_STRETCHES;

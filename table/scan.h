@@ -88,3 +88,5 @@ void RunStretches(size_t count, void (*job)(size_t k, void *data), void *data);
 size_t StretchWorkers(size_t count);
 // Bytes of one stretch for a text of `bytes`.
 size_t StretchBytes(size_t bytes);
+// The stretches a text of `bytes` is cut into: 1 when it stays on one thread.
+size_t StretchesFor(size_t bytes);

@@ -196,8 +196,8 @@ static void CountStretch(size_t k, void *text)
 // piece: fills the stretches and returns the text's length (up to its first NUL).
 static LONG CountAndMark(unsigned char *text, LONG size)
 {
-    // The loader made the same choice for the same size.
-    if (!ScanInParallel(static_cast<size_t>(size))) {
+    // The loader cut the same size the same way.
+    if (StretchesFor(static_cast<size_t>(size)) == 1) {
         if (Stretched == 0) { // an empty file: no piece
             Stretches[0] = StretchRecord{};
             Stretched = 1;
@@ -206,8 +206,7 @@ static LONG CountAndMark(unsigned char *text, LONG size)
     }
     // The quote state at each stretch's start is the parity of the quotes
     // before it; the text ends in the first stretch that holds a NUL.
-    size_t stretch = StretchBytes(static_cast<size_t>(size));
-    Stretched = (static_cast<size_t>(size) + stretch - 1) / stretch;
+    Stretched = StretchesFor(static_cast<size_t>(size));
     bool quoted = false;
     for (size_t k = 0; k < Stretched; ++k) {
         Stretches[k].quoted = quoted;
