@@ -2,12 +2,17 @@
 // the screen below the menu bar (input rows, the list taking the height that
 // is left, "Get Quote!" in the middle third of its row, the status line at
 // the bottom), the settings window is a centred box, and a smaller terminal
-// gets the same layout in less room.
+// gets the same layout in less room. What only the view does (drawing,
+// menus, resizing, scrolling) leaves the model as it was.
 #include "screen.h"
 
 #include <libraries/mui.h>
+#include <mui/BetterString_mcc.h>
+#include <mui/NList_mcc.h>
+#include <platform/inspect.h>
 
 #include "state/state.h"
+#include "table/table.h"
 #include "ui/ui.h"
 
 #include <curses.h>
@@ -119,6 +124,61 @@ TEST_F(TuiLayout, SettingsWindowIsACentredBoxWithItsButtons)
     EXPECT_NE(Row(1).find(L"Stock Symbol(s):"), std::wstring::npos);
     // The menu bar belongs to the active window, which has none.
     EXPECT_EQ(Row(0).find(L"Project"), std::wstring::npos);
+}
+
+} // namespace
+
+namespace {
+
+// Every object of the tree with what the model keeps of it that a view could touch.
+void Describe(struct Object *object, std::vector<std::string> &out)
+{
+    if (!object)
+        return;
+    CONST_STRPTR cls = Platform_ClassName(object);
+    std::string line = std::string(cls ? cls : "?") + " notifications " + std::to_string(Platform_NotifyCount(object));
+    for (ULONG attribute : {MUIA_NList_Active, MUIA_NList_Entries, MUIA_NList_First, MUIA_Window_Open,
+                            MUIA_Window_ActiveObject, MUIA_Selected, MUIA_Pressed, MUIA_ShowMe, MUIA_Disabled}) {
+        IPTR value = 0;
+        if (GetAttr(attribute, object, &value))
+            line += " " + std::to_string(attribute) + "=" + std::to_string(value);
+    }
+    IPTR text = 0;
+    if (GetAttr(MUIA_String_Contents, object, &text) && text)
+        line += std::string(" text=") + reinterpret_cast<const char *>(text);
+    out.push_back(line);
+    for (LONG i = 0; i < Platform_ChildCount(object); ++i)
+        Describe(Platform_Child(object, i), out);
+    IPTR held = 0;
+    if (GetAttr(MUIA_Window_Menustrip, object, &held))
+        Describe(reinterpret_cast<struct Object *>(held), out);
+}
+
+TEST_F(TuiLayout, WhatOnlyTheViewDoesLeavesTheModelAsItWas)
+{
+    StartTerminal(40, 120);
+    BuildApp();
+    std::string path = WriteTable("wide.csv", "A,B,C,D,E,F,G,H,I,J,K,L,M,N,O,P\n1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16\n");
+    ShowTable(path.c_str());
+    SetAttrs(SettingsWindow, MUIA_Window_Open, TRUE, TAG_DONE);
+    SetAttrs(SettingsWindow, MUIA_Window_Open, FALSE, TAG_DONE);
+    Apply();
+    std::vector<std::string> before;
+    Describe(App, before);
+    // Drawing, a menu opened and closed, a resize, columns scrolled, the wheel.
+    Screen();
+    Send(Key("kf10"));
+    Send(Key("kcuf1"));
+    Send("\033");
+    resizeterm(30, 90);
+    Screen();
+    Send(Key("kcuf1"));
+    Send("\033[<65;10;10M");
+    resizeterm(40, 120);
+    Screen();
+    std::vector<std::string> after;
+    Describe(App, after);
+    EXPECT_EQ(before, after);
 }
 
 } // namespace
