@@ -27,7 +27,9 @@ namespace {
 
 typedef std::chrono::steady_clock Clock;
 
-const int ListenBacklog = 256;
+// Above the connection limit, so a burst of clients that fits the limit is never
+// dropped at the door (a dropped connect is retried only a second later).
+const int ListenBacklog = 1024;
 const int LingerMilliseconds = 200;
 
 int MillisecondsUntil(Clock::time_point deadline)
