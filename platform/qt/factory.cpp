@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QTimer>
 
 #include <cstdlib>
 #include <cstring>
@@ -118,6 +119,28 @@ bool PlatformCanStart()
     return false;
 }
 
+// Sets the theme's window icon once the first window is painted: looking it
+// up searches the icon themes and loads image plugins, which would otherwise
+// hold up that first paint.
+class IconAfterFirstPaint : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !done) {
+            done = true;
+            QTimer::singleShot(0, this, [this] {
+                QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tickerlens")));
+                QCoreApplication::instance()->removeEventFilter(this);
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool done = false;
+};
+
 View *Factory()
 {
     if (Env("TICKERLENS_HEADLESS") == "1")
@@ -132,7 +155,7 @@ View *Factory()
         application->setQuitOnLastWindowClosed(false);
         // The installed desktop entry and icon, so the desktop matches the windows to them.
         QGuiApplication::setDesktopFileName(QStringLiteral("tickerlens"));
-        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tickerlens")));
+        application->installEventFilter(new IconAfterFirstPaint(application));
     }
     static QtView *view = nullptr;
     if (!view)
