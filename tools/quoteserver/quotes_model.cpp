@@ -455,7 +455,9 @@ std::string QuoteAnswer(const std::string &symbols, const std::string &codes, lo
         Quote q = Simulate(symbol, day);
         for (size_t i = 0; i < tags.size(); i++) {
             const TagEntry *tag = FindTag(tags[i]);
-            answer += (i ? "," : "") + (tag ? tag->value(q) : NotAvailable());
+            if (i)
+                answer += ',';
+            answer += tag ? tag->value(q) : NotAvailable();
         }
         answer += "\n";
     }
