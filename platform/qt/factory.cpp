@@ -49,6 +49,22 @@ bool UnixSocketAnswers(const std::string &path)
     return answered;
 }
 
+#ifdef TICKERLENS_HAVE_XCB
+// The connection that found the server answering, kept until Qt has its own:
+// a server left without clients in between resets itself, and Qt's connection
+// would wait for that.
+xcb_connection_t *Held = nullptr;
+#endif
+
+void LetGoOfServer()
+{
+#ifdef TICKERLENS_HAVE_XCB
+    if (Held)
+        xcb_disconnect(Held);
+    Held = nullptr;
+#endif
+}
+
 bool XServerAnswers(const std::string &display)
 {
     if (display.empty())
@@ -57,7 +73,9 @@ bool XServerAnswers(const std::string &display)
     // xcb_connect does what Qt will do: the address forms, the authorisation.
     xcb_connection_t *connection = xcb_connect(display.c_str(), nullptr);
     bool answered = connection && !xcb_connection_has_error(connection);
-    if (connection)
+    if (answered && !Held)
+        Held = connection;
+    else if (connection)
         xcb_disconnect(connection);
     return answered;
 #else
@@ -146,12 +164,15 @@ View *Factory()
     if (Env("TICKERLENS_HEADLESS") == "1")
         return CurrentView(); // still the headless one: the factory only runs while it is
     if (!QApplication::instance()) {
-        if (!PlatformCanStart())
+        if (!PlatformCanStart()) {
+            LetGoOfServer();
             return nullptr;
+        }
         static int argc = 1;
         static char name[] = "tickerlens";
         static char *argv[] = {name, nullptr};
         QApplication *application = new QApplication(argc, argv); // lives as long as the process
+        LetGoOfServer();
         application->setQuitOnLastWindowClosed(false);
         // The installed desktop entry and icon, so the desktop matches the windows to them.
         QGuiApplication::setDesktopFileName(QStringLiteral("tickerlens"));
