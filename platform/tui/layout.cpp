@@ -146,6 +146,36 @@ bool IsGrid(struct Object *group)
     return static_cast<LONG>(Attr(group, MUIA_Group_Columns)) > 1 || static_cast<LONG>(Attr(group, MUIA_Group_Rows)) > 1;
 }
 
+// The smallest width of each column of a grid group. Grids stacked as the
+// only children of a column group are rows of one form, as on the desktop:
+// they share their column widths, so their fields start and end alike.
+std::vector<int> ColumnWidths(TuiView &view, struct Object *group)
+{
+    std::vector<struct Object *> grids{group};
+    struct Object *parent = Platform_Parent(group);
+    if (parent && !IsGrid(parent) && !Attr(parent, MUIA_Group_Horiz)) {
+        std::vector<struct Object *> siblings = VisibleChildren(parent);
+        bool form = siblings.size() > 1;
+        for (struct Object *sibling : siblings)
+            form = form && view.PeerOf(sibling).kind == PeerKind::Group && IsGrid(sibling) &&
+                   Attr(sibling, MUIA_Group_Columns) == Attr(group, MUIA_Group_Columns);
+        if (form)
+            grids = siblings;
+    }
+    std::vector<int> widths;
+    for (struct Object *grid : grids) {
+        std::vector<struct Object *> children = VisibleChildren(grid);
+        Grid shape = GridOf(grid, children.size());
+        widths.resize(std::max(widths.size(), static_cast<size_t>(shape.columns)), 0);
+        for (size_t i = 0; i < children.size(); ++i) {
+            LONG r, c;
+            CellOf(shape, i, r, c);
+            widths[c] = std::max(widths[c], Measure(view, children[i]).w);
+        }
+    }
+    return widths;
+}
+
 Size MeasureGroup(TuiView &view, struct Object *group)
 {
     Size size;
@@ -160,11 +190,10 @@ Size MeasureGroup(TuiView &view, struct Object *group)
     }
     if (!children.empty() && IsGrid(group)) {
         Grid grid = GridOf(group, children.size());
-        std::vector<int> widths(static_cast<size_t>(grid.columns), 0), heights(static_cast<size_t>(grid.rows), 0);
+        std::vector<int> widths = ColumnWidths(view, group), heights(static_cast<size_t>(grid.rows), 0);
         for (size_t i = 0; i < children.size(); ++i) {
             LONG r, c;
             CellOf(grid, i, r, c);
-            widths[c] = std::max(widths[c], sizes[i].w);
             heights[r] = std::max(heights[r], sizes[i].h);
         }
         for (int w : widths)
@@ -208,12 +237,11 @@ void PlaceGroup(TuiView &view, struct Object *group, Rect inner)
     size_t n = children.size();
     if (IsGrid(group)) {
         Grid grid = GridOf(group, n);
-        std::vector<int> widths(static_cast<size_t>(grid.columns), 0), heights(static_cast<size_t>(grid.rows), 0);
+        std::vector<int> widths = ColumnWidths(view, group), heights(static_cast<size_t>(grid.rows), 0);
         std::vector<bool> growX(widths.size(), false), growY(heights.size(), false);
         for (size_t i = 0; i < n; ++i) {
             LONG r, c;
             CellOf(grid, i, r, c);
-            widths[c] = std::max(widths[c], sizes[i].w);
             heights[r] = std::max(heights[r], sizes[i].h);
             growX[c] = growX[c] || sizes[i].growX;
             growY[r] = growY[r] || sizes[i].growY;

@@ -103,11 +103,24 @@ void DrawList(TuiView &view, Peer &peer, bool active)
         rows.push_back(std::move(row));
     }
     std::vector<int> widths(static_cast<size_t>(columns), 1);
+    int natural = 0;
     for (LONG c = peer.firstColumn; c < lastColumn; ++c) {
         int w = titled ? TextWidth(title.At(c)) : 1;
         for (const Row &row : rows)
             w = std::max(w, TextWidth(row.At(c)));
-        widths[c] = std::clamp(w, 1, ColumnMax);
+        widths[c] = std::max(w, 1);
+        natural += widths[c] + (c + 1 < columns ? 1 : 0);
+    }
+    // Only a table too wide for the screen has its columns capped; the last
+    // column then takes what is left up to the edge, as on the desktop.
+    if (natural > in.w)
+        for (LONG c = peer.firstColumn; c < lastColumn; ++c)
+            widths[c] = std::min(widths[c], ColumnMax);
+    if (lastColumn == columns) {
+        int used = 0;
+        for (LONG c = peer.firstColumn; c + 1 < columns; ++c)
+            used += widths[c] + 1;
+        widths[columns - 1] = std::max(widths[columns - 1], in.w - used);
     }
     std::vector<bool> bars = Bars(list, columns);
 

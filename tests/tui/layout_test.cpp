@@ -45,10 +45,11 @@ protected:
 const RowCase At120x40[] = {
     {"MenuBarFirst", 0, L"Project   Settings", 2},
     {"WindowTitleAtTheRight", 0, L"Tickerlens - No file loaded", 120 - 1 - 27},
-    {"SymbolsLabelThenField", 1, L"Stock Symbol(s): [", 1},
+    // The two rows are one form: labels end, fields start and buttons match alike.
+    {"SymbolsLabelEndsWhereTheTagsLabelEnds", 1, L"Stock Symbol(s): [", 1 + 20 - 17},
     {"ClearSymbolsAtTheRightEdge", 1, L"[ Clear Symbol(s) ]", 120 - 1 - 19},
     {"TagsLabelKeepsItsSpaces", 2, L"      Yahoo Tag(s): [", 1},
-    {"ClearTagsAtTheRightEdge", 2, L"[ Clear Tag(s) ]", 120 - 1 - 16},
+    {"ClearTagsAsWideAsClearSymbols", 2, L"[  Clear Tag(s)   ]", 120 - 1 - 19},
     {"ListFrameBelowTheRows", 3, L"\x250c\x2500", 1},
     {"ListTitleRow", 4, L"\x2502Tickerlens", 1},
     {"ListTakesTheHeightLeft", -3, L"empty \x2518", -1},

@@ -136,6 +136,17 @@ TEST_F(TuiList, LeftAndRightScrollByWholeColumns)
     EXPECT_GE(Find(L"\x2502" L"Column1\x2502"), 0);
 }
 
+// Columns are cut to 40 only when the table is wider than the screen, and
+// the last column then takes the room left to the frame's edge.
+TEST_F(TuiList, LongCellsShowWholeWhereTheScreenHasRoom)
+{
+    Show("Key,Text\nk," + std::string(69, 'y') + "z\n");
+    EXPECT_GE(Find(L"\x2502" L"k  \x2502" + std::wstring(69, L'y') + L"z"), 0) << platform::tui::ToUtf8(Screen());
+    Show("A,B\n" + std::string(70, 'a') + "," + std::string(70, 'b') + "\n");
+    EXPECT_GE(Find(L"\x2502" + std::wstring(40, L'a') + L"\x2502" + std::wstring(70, L'b')), 0)
+        << platform::tui::ToUtf8(Screen());
+}
+
 } // namespace
 
 namespace {
