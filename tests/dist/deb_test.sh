@@ -46,6 +46,7 @@ for library in libc6 libcurl4 libqt6widgets6 libstdc++6; do
     field Depends | grep -q "\b$library\b" || fail "Depends lacks $library: $(field Depends)"
 done
 field Depends | grep -q 'qt6-qpa-plugins' || fail "Depends lacks Qt's platform plugins"
+field Depends | grep -q 'init-system-helpers' || fail "Depends lacks the helper its maintainer scripts run"
 field Maintainer | grep -Eq '^[^<]+ <[^@ ]+@[^> ]+>$' || fail "Maintainer is '$(field Maintainer)'"
 [ -n "$(field Section)" ] || fail "no Section"
 [ "$(field Description | wc -l)" -gt 3 ] || fail "no long description"
