@@ -173,6 +173,7 @@ View *Factory()
         static char *argv[] = {name, nullptr};
         QApplication *application = new QApplication(argc, argv); // lives as long as the process
         LetGoOfServer();
+        InstallApplicationStyle();
         application->setQuitOnLastWindowClosed(false);
         // The installed desktop entry and icon, so the desktop matches the windows to them.
         QGuiApplication::setDesktopFileName(QStringLiteral("tickerlens"));

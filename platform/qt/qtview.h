@@ -108,6 +108,9 @@ QWidget *MakeAboutContents(struct Object *app);
 void AttachConsole(struct Object *app);
 void ChangedApplication(struct Object *app, ULONG attribute, IPTR value);
 
+// The application's style (style.cpp), set once the application is made.
+void InstallApplicationStyle();
+
 // Installs the key routing on the application (once).
 void InstallKeyRouter();
 

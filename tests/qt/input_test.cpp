@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProxyStyle>
+#include <QToolButton>
 #include <QTest>
 
 namespace {
@@ -191,6 +193,22 @@ TEST_F(QtTest, MenuBarFollowsTheTableWithBars)
     EXPECT_EQ(W(tree.settingsWindow) ? dynamic_cast<QMainWindow *>(W(tree.settingsWindow))->menuBar()->actions().size()
                                      : -1,
               0);
+}
+
+// The overflow button's icon is looked up only when drawn; it must still be the style's.
+TEST_F(QtTest, MenuBarOverflowButtonShowsTheStylesIcon)
+{
+    OpenMain();
+    auto *window = dynamic_cast<QMainWindow *>(MainWindowWidget());
+    ASSERT_NE(window, nullptr);
+    auto *overflow = window->menuBar()->findChild<QToolButton *>(QStringLiteral("qt_menubar_ext_button"));
+    ASSERT_NE(overflow, nullptr);
+    auto *style = qobject_cast<QProxyStyle *>(QApplication::style());
+    ASSERT_NE(style, nullptr);
+    QImage drawn = overflow->icon().pixmap(16, 16).toImage();
+    QImage own = style->baseStyle()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(16, 16).toImage();
+    EXPECT_FALSE(drawn.isNull());
+    EXPECT_EQ(drawn, own);
 }
 
 TEST_F(QtTest, TabFollowsTheMainWindowsCycleChain)
