@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -22,6 +23,9 @@
 
 #ifdef TICKERLENS_HAVE_XCB
 #include <xcb/xcb.h>
+#endif
+#ifdef TICKERLENS_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
 #endif
 
 namespace platform::qt {
@@ -171,7 +175,15 @@ View *Factory()
         static int argc = 1;
         static char name[] = "tickerlens";
         static char *argv[] = {name, nullptr};
+#ifdef TICKERLENS_HAVE_FONTCONFIG
+        // Fontconfig reads its configuration and font caches when the first
+        // text is laid out; it does that here while Qt waits for the display.
+        std::thread fonts([] { FcInit(); });
+#endif
         QApplication *application = new QApplication(argc, argv); // lives as long as the process
+#ifdef TICKERLENS_HAVE_FONTCONFIG
+        fonts.join();
+#endif
         LetGoOfServer();
         InstallApplicationStyle();
         application->setQuitOnLastWindowClosed(false);

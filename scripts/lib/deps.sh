@@ -26,6 +26,8 @@ TEST_PACKAGES=(libgtest-dev zlib1g-dev libgmock-dev libbenchmark-dev xvfb xauth 
 # The quote service's live source parses JSON; its tests make a certificate.
 BUILD_PACKAGES+=(nlohmann-json3-dev)
 TEST_PACKAGES+=(openssl)
+# The desktop view starts fontconfig early, beside Qt's own start.
+BUILD_PACKAGES+=(libfontconfig-dev)
 # The terminal view (the wide-character ncurses), and tmux for its end-to-end test.
 BUILD_PACKAGES+=(libncurses-dev)
 TEST_PACKAGES+=(tmux)
