@@ -54,6 +54,20 @@ void ApplyCommon(QWidget *widget, struct Object *object)
         widget->hide();
 }
 
+// The height of a framed text field in the application's font: measured
+// on a field made for it, once for each font rather than for every label.
+int FieldHeight()
+{
+    static QString measuredFont;
+    static int height = 0;
+    QString font = QApplication::font().key();
+    if (height == 0 || font != measuredFont) {
+        height = QLineEdit().sizeHint().height();
+        measuredFont = font;
+    }
+    return height;
+}
+
 QWidget *BuildLabel(struct Object *object)
 {
     ParsedText parsed = ParseText(TextAttr(object, MUIA_Text_PreParse), TextAttr(object, MUIA_Text_Contents));
@@ -64,7 +78,7 @@ QWidget *BuildLabel(struct Object *object)
     if (frame == MUIV_Frame_Text || frame == MUIV_Frame_Group)
         label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     // As tall as a framed field beside it, so the texts of a row line up.
-    label->setMinimumHeight(QLineEdit().sizeHint().height());
+    label->setMinimumHeight(FieldHeight());
     label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return label;
 }
@@ -222,6 +236,7 @@ QWidget *BuildApplication(QtView &view, Peer &peer)
     if (CONST_STRPTR base = TextAttr(peer.object, MUIA_Application_Base))
         view.SetBaseName(QString::fromUtf8(base));
     AttachConsole(peer.object); // its windows exist already: children come first
+    ForgetStoredFonts();        // a new application reads its fonts afresh
     return nullptr;
 }
 

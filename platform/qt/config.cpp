@@ -46,12 +46,32 @@ std::map<std::string, std::string> LoadFonts(const QString &baseName)
 
 QPointer<QDialog> Open; // one configuration window at a time
 
+// The last set read: every widget asks for its font, the set is read once.
+std::string CachedSet;
+std::map<std::string, std::string> CachedFonts;
+
+const std::map<std::string, std::string> &StoredFonts(const QString &baseName)
+{
+    std::string name = SetName(baseName);
+    if (name != CachedSet) {
+        CachedFonts = LoadFonts(baseName);
+        CachedSet = name;
+    }
+    return CachedFonts;
+}
+
 } // namespace
+
+void ForgetStoredFonts()
+{
+    CachedSet.clear();
+    CachedFonts.clear();
+}
 
 QFont StoredFont(const QString &baseName, FontRole role)
 {
     QFont font = QApplication::font();
-    std::map<std::string, std::string> values = LoadFonts(baseName);
+    const std::map<std::string, std::string> &values = StoredFonts(baseName);
     for (const RoleInfo &info : Roles) {
         auto found = values.find(info.key);
         if (info.role == role && found != values.end()) {
@@ -112,6 +132,7 @@ void ShowConfigWindow(const QString &baseName, void (*applied)())
                 StoreSave(SetName(baseName), StorePlace::Env, values);
                 if (i == 0)
                     StoreSave(SetName(baseName), StorePlace::EnvArc, values);
+                ForgetStoredFonts();
                 applied();
             }
             dialog->close();

@@ -91,6 +91,7 @@ QString MnemonicText(const QString &text, char hiChar);
 // Fonts of the configuration window, by role, as stored in "<base>.mui".
 enum class FontRole { Text, List, Button };
 QFont StoredFont(const QString &baseName, FontRole role);
+void ForgetStoredFonts(); // read the set again at the next StoredFont
 void ShowConfigWindow(const QString &baseName, void (*applied)());
 
 // The place of the window with this identifier: restored before showing (true

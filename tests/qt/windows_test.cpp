@@ -5,6 +5,7 @@
 
 #include "widgets.h"
 
+#include <platform/store.h>
 #include <platform/view.h>
 
 #include <QApplication>
@@ -155,6 +156,17 @@ TEST_F(QtTest, ConfigWindowStoresFontsAndAppliesThem)
     EXPECT_EQ(W(tree.list)->font().pointSize(), 17) << "Use applies the list font";
     EXPECT_EQ(platform::qt::StoredFont(QStringLiteral("Tickerlens"), platform::qt::FontRole::List).pointSize(), 17);
     EXPECT_NE(platform::qt::StoredFont(QStringLiteral("Tickerlens"), platform::qt::FontRole::Button).pointSize(), 0);
+}
+
+TEST_F(QtTest, FontsStoredBetweenRunsReachTheNextRun)
+{
+    OpenMain();
+    QFont list = W(tree.list)->font();
+    list.setPointSize(list.pointSize() + 5);
+    std::map<std::string, std::string> values = {{"font.list", list.toString().toStdString()}};
+    ASSERT_TRUE(platform::StoreSave("Tickerlens.mui", platform::StorePlace::Env, values));
+    NextRun();
+    EXPECT_EQ(W(tree.list)->font().pointSize(), list.pointSize()) << "the new application reads the set again";
 }
 
 TEST_F(QtTest, WaitSleepsUntilInputArrives)
