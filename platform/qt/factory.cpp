@@ -1,7 +1,8 @@
 // Brings up the desktop view when muimaster.library is opened. Qt aborts the
 // whole process when its platform plugin cannot start, so before a
 // QApplication is made we check that the display it would use answers;
-// without one the factory returns null and the open fails cleanly.
+// without one the factory returns null and the open fails cleanly. The
+// probe's connection is kept, and fontconfig started, while Qt starts.
 // TICKERLENS_HEADLESS=1 keeps the headless view. The registrar at the end
 // installs the factory in every program that links platform_qt.
 #include "qtview.h"
