@@ -20,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "../quote_rows.h"
 #include "../ratio_reporter.h"
 
 #include <algorithm>
@@ -42,21 +43,6 @@ const long SmallRows = 1000;
 std::string LargePath, SmallPath;
 platform::tui::TuiView *View = nullptr;
 double HookCallsPerPage = 0;
-
-std::string QuoteLike(long rows)
-{
-    std::string text = "Symbol,Name,Last,Change,Date,Time,Volume\n";
-    static const char *const names[] = {"\"AAPL\",\"Apple Inc.\"", "\"GOOG\",\"Alphabet Inc.\"",
-                                        "\"BP.L\",\"BP p.l.c.\"", "\"CSCO\",\"Cisco Systems, Inc.\""};
-    char row[160];
-    for (long r = 0; r < rows; ++r) {
-        int n = std::snprintf(row, sizeof row, "%s,%ld.%02ld,%+ld.%02ld,\"10/%ld/2013\",\"4:%02ldpm\",%ld\n",
-                              names[r % 4], 100 + r % 900, r % 100, r % 7 - 3, r % 89, 1 + r % 28, r % 60,
-                              1000000 + r * 7919 % 90000000);
-        text.append(row, size_t(n));
-    }
-    return text;
-}
 
 LONG Entries()
 {
@@ -123,8 +109,8 @@ int main(int argc, char **argv)
     setenv("NO_COLOR", "1", 1);
     LargePath = std::string(folder) + "/large.csv";
     SmallPath = std::string(folder) + "/small.csv";
-    std::ofstream(LargePath, std::ios::binary) << QuoteLike(LargeRows);
-    std::ofstream(SmallPath, std::ios::binary) << QuoteLike(SmallRows);
+    std::ofstream(LargePath, std::ios::binary) << QuoteRows(LargeRows);
+    std::ofstream(SmallPath, std::ios::binary) << QuoteRows(SmallRows);
 
     // The in-memory screen: a pseudo-terminal whose output a thread throws away.
     int master = -1, slave = -1;
