@@ -7,7 +7,7 @@
 
 #include <mui/NList_mcc.h>
 #include <platform/testing.h>
-#include <platform/view.h>
+#include <platform/forwarding_view.h>
 
 #include "state/state.h"
 #include "quotes/quotes.h"
@@ -201,32 +201,15 @@ TEST_F(Commands, DeleteQuoteFileRemovesOnlyTheFile)
 }
 
 // The headless view, with a count of the configuration windows it was asked for.
-class ConfigWindowCounter : public platform::View {
+class ConfigWindowCounter : public platform::ForwardingView {
 public:
-    explicit ConfigWindowCounter(platform::View *wrapped) : inner(wrapped) {}
-    void Created(struct Object *object) override { inner->Created(object); }
-    void Changed(struct Object *object, ULONG attribute, IPTR value) override { inner->Changed(object, attribute, value); }
-    void ListChanged(struct Object *list, platform::ListChange change, LONG position, LONG count) override
-    {
-        inner->ListChanged(list, change, position, count);
-    }
-    void Disposed(struct Object *object) override { inner->Disposed(object); }
-    ULONG Wait(ULONG mask) override { return inner->Wait(mask); }
-    LONG Request(struct Object *app, struct Object *window, CONST_STRPTR title, CONST_STRPTR gadgets,
-                 CONST_STRPTR text) override
-    {
-        return inner->Request(app, window, title, gadgets, text);
-    }
-    void Beep() override { inner->Beep(); }
+    explicit ConfigWindowCounter(platform::View *wrapped) : ForwardingView(wrapped) {}
     void OpenConfigWindow(struct Object *app) override
     {
         opened.push_back(app);
-        inner->OpenConfigWindow(app);
+        next->OpenConfigWindow(app);
     }
     std::vector<struct Object *> opened;
-
-private:
-    platform::View *inner;
 };
 
 TEST_F(Commands, MuiSettingsOpensTheToolkitsConfigurationWindow)

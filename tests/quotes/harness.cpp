@@ -219,7 +219,7 @@ bool EchoServer::WaitForVisit(const std::string &symbols, double seconds)
 
 // ---- the view that watches
 
-WatchingView::WatchingView() : next(platform::CurrentView()) { platform::SetView(this); }
+WatchingView::WatchingView() : ForwardingView(platform::CurrentView()) { platform::SetView(this); }
 
 WatchingView::~WatchingView() { platform::SetView(next); }
 

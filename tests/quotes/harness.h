@@ -9,7 +9,7 @@
 #include "quoteserver_process.h"
 
 #include <exec/types.h>
-#include <platform/view.h>
+#include <platform/forwarding_view.h>
 
 #include <gtest/gtest.h>
 
@@ -118,33 +118,16 @@ private:
 // records what a person would see during a download: the pumps, the busy
 // state and each console line as it changed. `onPump` acts as the user does
 // between two repaints (given the number of pumps so far).
-class WatchingView : public platform::View {
+class WatchingView : public platform::ForwardingView {
 public:
     WatchingView();
     ~WatchingView() override;
-    void Created(struct Object *object) override { next->Created(object); }
     void Changed(struct Object *object, ULONG attribute, IPTR value) override;
-    void ListChanged(struct Object *list, platform::ListChange change, LONG position, LONG count) override
-    {
-        next->ListChanged(list, change, position, count);
-    }
-    void Disposed(struct Object *object) override { next->Disposed(object); }
-    ULONG Wait(ULONG mask) override { return next->Wait(mask); }
-    LONG Request(struct Object *app, struct Object *window, CONST_STRPTR title, CONST_STRPTR gadgets,
-                 CONST_STRPTR text) override
-    {
-        return next->Request(app, window, title, gadgets, text);
-    }
-    void Beep() override { next->Beep(); }
-    void OpenConfigWindow(struct Object *app) override { next->OpenConfigWindow(app); }
     void Pump() override;
 
     std::function<void(int pumps)> onPump;
     int pumps = 0;
     std::vector<IPTR> sleepStates;          // each MUIA_Application_Sleep the view was told
     std::vector<std::string> consoleLines;  // each console line, in order
-
-private:
-    platform::View *next;
 };
 
