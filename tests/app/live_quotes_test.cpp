@@ -10,6 +10,7 @@
 #include <quoteserver_process.h>
 
 #include <mui/NList_mcc.h>
+#include <platform/list_rows.h>
 
 #include "app/app.h"
 
@@ -26,24 +27,6 @@ protected:
         setenv("no_proxy", "*", 1);
     }
 };
-
-// What the list shows: the title row, then each entry, cells joined by "|".
-std::vector<std::string> ShownRows()
-{
-    std::vector<std::string> rows;
-    LONG entries = static_cast<LONG>(Get(QuoteList, MUIA_NList_Entries));
-    for (LONG position = MUIV_NList_Redraw_Title; position < entries; position++) {
-        if (position == -1)
-            continue;
-        CONST_STRPTR texts[16] = {};
-        LONG columns = NList_DisplayRow(QuoteList, position, texts, 16);
-        std::string row;
-        for (LONG i = 0; i < columns && i < 16; i++)
-            row += (i ? "|" : "") + std::string(texts[i] ? texts[i] : "(null)");
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 TEST_F(LiveQuotes, GetQuoteShowsTheLiveSourcesValues)
 {
@@ -62,7 +45,7 @@ TEST_F(LiveQuotes, GetQuoteShowsTheLiveSourcesValues)
         },
         [] {
             EXPECT_STREQ(WindowTitle, "Tickerlens - ram:stockquote.csv");
-            EXPECT_EQ(ShownRows(), (std::vector<std::string>{
+            EXPECT_EQ(ListRows(QuoteList), (std::vector<std::string>{
                                        "Symbol|Name|Last Trade (Price Only)|Change|Last Trade Date|Last Trade Time",
                                        "\"CSCO\"|\"Cisco Systems, Inc.\"|78.34|+0.53|\"12/19/2025\"|\"3:24pm\"",
                                        "\"EURUSD=X\"|\"EUR/USD\"|1.1723|+0.0014|\"12/19/2025\"|\"10:59pm\"",
