@@ -47,15 +47,6 @@ protected:
         StartTerminal(40, 120);
         BuildApp();
     }
-    std::vector<LONG> Steps(const std::vector<std::string> &steps)
-    {
-        std::vector<LONG> ids;
-        for (const std::string &step : steps) {
-            std::vector<LONG> got = Send(step[0] == '@' && step.size() > 1 ? Key(step.c_str() + 1) : step);
-            ids.insert(ids.end(), got.begin(), got.end());
-        }
-        return ids;
-    }
 };
 
 const KeysCase KeyCases[] = {

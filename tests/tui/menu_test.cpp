@@ -43,15 +43,6 @@ protected:
         ASSERT_NE(App, nullptr);
         SetAttrs(window, MUIA_Window_Open, TRUE, TAG_DONE);
     }
-    std::vector<LONG> Steps(const std::vector<std::string> &steps)
-    {
-        std::vector<LONG> ids;
-        for (const std::string &step : steps) {
-            std::vector<LONG> got = Send(step[0] == '@' && step.size() > 1 ? Key(step.c_str() + 1) : step);
-            ids.insert(ids.end(), got.begin(), got.end());
-        }
-        return ids;
-    }
 };
 
 struct MenuCase {

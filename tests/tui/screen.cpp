@@ -115,6 +115,16 @@ std::vector<LONG> TuiScreen::Apply()
     return ids;
 }
 
+std::vector<LONG> TuiScreen::Steps(const std::vector<std::string> &steps)
+{
+    std::vector<LONG> ids;
+    for (const std::string &step : steps) {
+        std::vector<LONG> got = Send(step[0] == '@' && step.size() > 1 ? Key(step.c_str() + 1) : step);
+        ids.insert(ids.end(), got.begin(), got.end());
+    }
+    return ids;
+}
+
 std::vector<LONG> TuiScreen::Send(const std::string &bytes)
 {
     EXPECT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));

@@ -32,6 +32,9 @@ protected:
     std::vector<LONG> Send(const std::string &bytes);
     // The bytes the terminal sends for a key of its description ("kcub1": Left).
     std::string Key(const char *capability);
+    // Sends each step in turn: bytes as typed, or "@capability" for a key
+    // (Key); the identifiers handed out over all of them.
+    std::vector<LONG> Steps(const std::vector<std::string> &steps);
     // Draws and reads row `y` of the screen (trailing blanks taken off), or all rows.
     std::wstring Row(int y);
     std::wstring Screen();
