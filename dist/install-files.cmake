@@ -2,6 +2,14 @@
 # installed paths for the prefix of this installation, and compresses the
 # manual pages and the changelog as Debian wants them (gzip -9n: no name or
 # time in the header, so two builds give the same bytes).
+# gzip -9n of IN into OUT; a failure stops the installation.
+function(TickerlensGzip IN OUT)
+    execute_process(COMMAND gzip -9n -c "${IN}" OUTPUT_FILE "${OUT}" RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "gzip failed on ${IN}")
+    endif()
+endfunction()
+
 # A function, so that nothing leaks into the rest of the install script. Its
 # arguments: dist/, a build folder to write into, the bin and data folders as
 # configured (relative to the prefix, or absolute) and the version.
@@ -20,15 +28,7 @@ function(TickerlensInstallFiles SOURCE STAGE BINDIR DATADIR PROJECT_VERSION)
     configure_file("${SOURCE}/tickerlens-quoteserver.service.in" "${STAGE}/tickerlens-quoteserver.service" @ONLY)
     foreach(page tickerlens tickerlens-quoteserver tickerlens-tabledump)
         configure_file("${SOURCE}/man/${page}.1.in" "${STAGE}/${page}.1" @ONLY)
-        execute_process(COMMAND gzip -9n -c "${STAGE}/${page}.1" OUTPUT_FILE "${STAGE}/${page}.1.gz"
-                        RESULT_VARIABLE failed)
-        if(failed)
-            message(FATAL_ERROR "gzip failed on ${page}.1")
-        endif()
+        TickerlensGzip("${STAGE}/${page}.1" "${STAGE}/${page}.1.gz")
     endforeach()
-    execute_process(COMMAND gzip -9n -c "${SOURCE}/debian/changelog" OUTPUT_FILE "${STAGE}/changelog.gz"
-                    RESULT_VARIABLE failed)
-    if(failed)
-        message(FATAL_ERROR "gzip failed on the changelog")
-    endif()
+    TickerlensGzip("${SOURCE}/debian/changelog" "${STAGE}/changelog.gz")
 endfunction()
