@@ -1,9 +1,17 @@
 // What the files of table/ share among themselves and no other module uses:
 // how far the cell index is complete, the one way from a cell to its text,
-// and the entry view's parts that the scanner and NewTableView reach.
+// the entry view's parts that the scanner and NewTableView reach, and the
+// settings of the scanner that only the test knobs (testsupport/) change.
 #pragma once
 
 #include <table/table.h>
+
+#include <cstddef>
+
+extern const char EmptyText[]; // zero-filled, never written: the text of a missing cell
+extern LONG SortColumn;        // the column CompareRows orders by
+// The entry view's per-column array: cell numbers of the row on show.
+extern LONG *EntryCells;
 
 // Rows whose elements in the CellIndex are complete: grows row by row while
 // ShowTable refills the list, and equals rows afterwards. Readers of the index
@@ -17,3 +25,15 @@ CONST_STRPTR CellText(LONG row, LONG column);
 struct Object *NewEntryListview(void);
 // ShowTable resizes EntryCells to `columns` for every table (FALSE: no memory).
 BOOL ResizeEntryCells(LONG count);
+
+// How the scanner works.
+extern BOOL PlainScanner;             // TRUE: the byte-by-byte scanner instead of the vector one
+#define SCANNER_BEST 0
+#define SCANNER_PLAIN 1
+#define SCANNER_SSE2 2
+#define SCANNER_AVX2 3
+extern LONG ScannerForm;              // SCANNER_*: the form of the vector scanner in use
+BOOL ScannerFormAvailable(LONG form); // FALSE when this processor lacks its instructions
+extern unsigned long long CellBudget; // bytes the cell index may take (0: half the machine's memory)
+extern size_t ParallelThreshold;      // texts of this many bytes or more are scanned in stretches (0: 4 MiB)
+extern size_t ChosenStretch;          // bytes per stretch; 0: one stretch per core

@@ -2,8 +2,9 @@
 // by a NUL and reports the outcome in LoadError. The file is measured by
 // seeking to its end and read with one block read, or for a large file in
 // stretches on all cores; a path that is no regular file, or that yields
-// fewer bytes than its size, fails like a missing file. The size read is
-// handed to the scanner (LoadedSize). Large buffers come from AllocateLarge
+// fewer bytes than its size, fails like a missing file. The scanner's way
+// in, LoadTextFileInPieces, also hands it each piece as it is read and the
+// size read. Large buffers come from AllocateLarge
 // so the kernel can back them with huge pages; every buffer, small or large,
 // is released with free().
 #include "scan.h"
@@ -24,7 +25,6 @@
 #include <unistd.h>
 
 LONG LoadError = LOADERR_NONE;
-size_t LoadedSize = 0;
 
 const char *const LoadErrorTexts[5] = {
     "No Error", "Memory Error", "File not found", "Save file error", "Wrong file type",
@@ -50,17 +50,16 @@ void *AllocateLarge(size_t bytes)
     return block;
 }
 
-void (*PieceRead)(const ReadPiece &piece) = nullptr;
-
 struct StretchRead {
     int descriptor;
     FILE *file; // read through the stream when there is one stretch
+    PieceReader reader;
     char *buffer;
     size_t size, stretch, stretches, piece;
     std::atomic<bool> short_;
 };
 
-// Stretch k of the file, piece by piece, each handed to PieceRead once it is in.
+// Stretch k of the file, piece by piece, each handed to the reader once it is in.
 static void ReadStretch(size_t k, void *data)
 {
     StretchRead &read = *static_cast<StretchRead *>(data);
@@ -78,8 +77,8 @@ static void ReadStretch(size_t k, void *data)
                 return;
             }
         }
-        if (PieceRead != nullptr)
-            PieceRead({reinterpret_cast<unsigned char *>(read.buffer), read.size, k, read.stretches, read.stretch, at,
+        if (read.reader != nullptr)
+            read.reader({reinterpret_cast<unsigned char *>(read.buffer), read.size, k, read.stretches, read.stretch, at,
                        pieceEnd});
         at = pieceEnd;
     }
@@ -88,12 +87,12 @@ static void ReadStretch(size_t k, void *data)
 // The file's `size` bytes into `buffer`: a large file in stretches, each by a
 // thread of its own, so that the copies and the page faults of a fresh buffer
 // are shared out; a small one through the stream. Returns the bytes read.
-static size_t ReadWhole(FILE *file, char *buffer, size_t size)
+static size_t ReadWhole(FILE *file, PieceReader reader, char *buffer, size_t size)
 {
     size_t stretches = StretchesFor(size);
-    if (stretches == 1 && PieceRead == nullptr)
+    if (stretches == 1 && reader == nullptr)
         return fread(buffer, 1, size, file);
-    StretchRead read = {fileno(file), nullptr, buffer, size, size, 1, PieceBytes(size), {false}};
+    StretchRead read = {fileno(file), nullptr, reader, buffer, size, size, 1, PieceBytes(size), {false}};
     if (stretches > 1) {
         read.stretch = StretchBytes(size);
         read.stretches = stretches;
@@ -127,7 +126,9 @@ static bool NamesOtherThanFile(const char *path)
     return !host.empty() && stat(host.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
 }
 
-char *LoadTextFile(const char *path)
+char *LoadTextFile(const char *path) { return LoadTextFileInPieces(path, nullptr, nullptr); }
+
+char *LoadTextFileInPieces(const char *path, PieceReader reader, size_t *sizeRead)
 {
     LoadError = LOADERR_NONE;
     if (path == nullptr || NamesOtherThanFile(path))
@@ -158,7 +159,7 @@ char *LoadTextFile(const char *path)
         fclose(file);
         return FailWith(LOADERR_MEMORY);
     }
-    size_t got = ReadWhole(file, buffer, static_cast<size_t>(size));
+    size_t got = ReadWhole(file, reader, buffer, static_cast<size_t>(size));
     fclose(file);
     if (got != static_cast<size_t>(size)) {
         // No partly filled buffer goes out: a short read is a file we could not read.
@@ -166,6 +167,7 @@ char *LoadTextFile(const char *path)
         return FailWith(LOADERR_NOTFOUND);
     }
     buffer[size] = '\0';
-    LoadedSize = static_cast<size_t>(size);
+    if (sizeRead != nullptr)
+        *sizeRead = static_cast<size_t>(size);
     return buffer;
 }

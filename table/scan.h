@@ -4,13 +4,13 @@
 // driver that runs stretches on all cores. scanner.cpp holds ShowTable.
 #pragma once
 
-#include <table/table.h>
+#include "internal.h"
 
 #include <cstddef>
 #include <cstdint>
 
-// Bytes the last successful LoadTextFile read (the text may end sooner, at a NUL).
-extern size_t LoadedSize;
+// Storage that free() releases; large sizes are aligned and advised for huge pages.
+void *AllocateLarge(size_t bytes);
 
 // Where the text is read: `stretches` of `stretchBytes` (the last may be
 // shorter), each on its own thread when there are several, each read in
@@ -22,10 +22,12 @@ struct ReadPiece {
     size_t stretchBytes;
     size_t begin, end;         // this piece
 };
-// While set (by ShowTable), LoadTextFile hands it each piece as soon as it
+typedef void (*PieceReader)(const ReadPiece &piece);
+// LoadTextFile that hands `reader` (when not null) each piece as soon as it
 // is read, in order within a stretch, so the scanner looks at the bytes
-// while they are still in the cache.
-extern void (*PieceRead)(const ReadPiece &piece);
+// while they are still in the cache; `*size` (when not null) is set to the
+// bytes read (the text may end sooner, at a NUL).
+char *LoadTextFileInPieces(const char *path, PieceReader reader, size_t *size);
 // The pieces of one stretch for a text of `bytes`.
 size_t PieceBytes(size_t bytes);
 

@@ -8,7 +8,6 @@
 // rows start in the CellIndex; the second pass indexes the stretches; then
 // the list is filled in table order. The passes come in a byte form and
 // block forms (pass_*.cpp). Start at ShowTable.
-#include "internal.h"
 #include "scan.h"
 
 #include <ixemul/stdio.h>
@@ -284,9 +283,8 @@ void ShowTable(const char *path)
 {
     Stretched = 0;
     ReadQuoted = ReadEnded = false;
-    PieceRead = ScanPiece;
-    char *loaded = LoadTextFile(path);
-    PieceRead = nullptr;
+    size_t size = 0;
+    char *loaded = LoadTextFileInPieces(path, ScanPiece, &size);
     if (LoadError != LOADERR_NONE) {
         free(loaded);
         return;
@@ -300,7 +298,7 @@ void ShowTable(const char *path)
     // The first pass needs nothing but the new text, and its counts are
     // published only after the list is cleared; running it with the read
     // gives the text's length (up to a NUL) without a pass of its own.
-    LONG length = CountAndMark(reinterpret_cast<unsigned char *>(loaded), static_cast<LONG>(LoadedSize));
+    LONG length = CountAndMark(reinterpret_cast<unsigned char *>(loaded), static_cast<LONG>(size));
     LONG rows = 0, columns = 0;
     AddUpStretches(&rows, &columns);
 

@@ -36,31 +36,13 @@ extern struct TableInfoRecord TableInfo;
 
 void ShowTable(const char *path);
 
-extern const char EmptyText[]; // zero-filled, never written: the text of a missing cell
-// Storage that free() releases; large sizes are aligned and advised for huge pages.
-void *AllocateLarge(size_t bytes);
-// How the scanner works; only the test knobs (testsupport/) change them.
-extern BOOL PlainScanner;             // TRUE: the byte-by-byte scanner instead of the vector one
-#define SCANNER_BEST 0
-#define SCANNER_PLAIN 1
-#define SCANNER_SSE2 2
-#define SCANNER_AVX2 3
-extern LONG ScannerForm;              // SCANNER_*: the form of the vector scanner in use
-BOOL ScannerFormAvailable(LONG form); // FALSE when this processor lacks its instructions
-extern unsigned long long CellBudget; // bytes the cell index may take (0: half the machine's memory)
-extern size_t ParallelThreshold;      // texts of this many bytes or more are scanned in stretches (0: 4 MiB)
-extern size_t ChosenStretch;          // bytes per stretch; 0: one stretch per core
-
 // ---- list hooks
 extern struct Hook DisplayRowHook;  // QuoteList's display hook
 extern struct Hook CompareRowsHook; // QuoteList's compare hook
-extern LONG SortColumn;
 
 // ---- entry view: the cells of the active row beside the table, while shown
 extern struct Object *EntryList;         // the entry list (NList.mcc)
 void ShowEntry(LONG position);           // QuoteList's active entry moved to position
-// The entry view's per-column array: cell numbers of the row on show.
-extern LONG *EntryCells;
 void ToggleEntryView(void);              // Return or double click on the table
 void HideEntryView(void);                // Escape
 BOOL EntryViewShown(void);

@@ -6,6 +6,7 @@
 #include "table_fixture.h"
 
 #include <mui/NList_mcc.h>
+#include <table/internal.h>
 #include <platform/inspect.h>
 #include <platform/input.h>
 #include <state/state.h>

@@ -5,6 +5,7 @@
 #include "table_fixture.h"
 
 #include <mui/NList_mcc.h>
+#include <table/internal.h>
 #include <state/state.h>
 
 #include <cstring>

@@ -4,6 +4,7 @@
 
 #include <state/state.h>
 #include <mui/NList_mcc.h>
+#include <table/internal.h>
 #include <platform/inspect.h>
 #include <proto/exec.h>
 

@@ -6,6 +6,7 @@
 // into stretches on several (of a size the input picks), by another form of
 // the scanner: the table must come out the same, byte for byte.
 #include <table/table.h>
+#include <table/internal.h>
 #include <table/testing.h>
 
 #include <state/state.h>

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <exec/types.h>
+#include <table/internal.h> // the scanner's forms (SCANNER_*) and the state the knobs set
 
 #include <cstddef>
 
