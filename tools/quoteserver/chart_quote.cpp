@@ -1,14 +1,16 @@
 // The chart endpoint's answer to a ChartQuote and a ChartQuote to CSV. The
 // JSON is parsed by nlohmann-json with a depth limit; Reader then takes each
 // meta field with its type and range checked (a bad one fails the quote, a
-// missing or null one is unknown). FieldTable at the bottom writes each tag
-// code's value; a code it lacks answers N/A.
+// missing or null one is unknown), and ReadBars the bars of a chart the same
+// way. FieldTable at the bottom writes each tag code's value; a code it
+// lacks answers N/A.
 #include "chart_quote.h"
 
 #include "quotes_model.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -111,18 +113,25 @@ ChartQuote Failed(const char *why)
     return quote;
 }
 
-// The day's open: the last element of indicators.quote[0].open that is not null.
-std::optional<double> DayOpen(Reader &reader, const json &result)
+// indicators.quote[0] of a result, or null (`bad` set when it has the wrong shape).
+const json *FirstQuote(Reader &reader, const json &result)
 {
     const json *indicators = reader.Object(result, "indicators");
     const json *quotes = indicators ? reader.Array(*indicators, "quote") : nullptr;
     if (quotes == nullptr || quotes->empty())
-        return std::nullopt;
+        return nullptr;
     if (!(*quotes)[0].is_object()) {
         reader.bad = true;
-        return std::nullopt;
+        return nullptr;
     }
-    const json *opens = reader.Array((*quotes)[0], "open");
+    return &(*quotes)[0];
+}
+
+// The day's open: the last element of indicators.quote[0].open that is not null.
+std::optional<double> DayOpen(Reader &reader, const json &result)
+{
+    const json *quote = FirstQuote(reader, result);
+    const json *opens = quote ? reader.Array(*quote, "open") : nullptr;
     std::optional<double> open;
     if (opens != nullptr)
         for (const json &value : *opens)
@@ -131,9 +140,53 @@ std::optional<double> DayOpen(Reader &reader, const json &result)
     return open;
 }
 
+// Element i of one of the quote's arrays: null when the array or the element is missing.
+std::optional<double> BarFigure(Reader &reader, const json *figures, size_t i, double low, double high)
+{
+    if (figures == nullptr || i >= figures->size() || (*figures)[i].is_null())
+        return std::nullopt;
+    return reader.Within((*figures)[i], low, high);
+}
+
+// timestamp[i] goes with element i of each array of indicators.quote[0]. A
+// bar without a close is one without trades and is left out; a missing open,
+// high or low is the close, a missing volume 0.
+bool ReadBars(Reader &reader, const json &result, std::vector<Bar> &bars)
+{
+    const json *times = reader.Array(result, "timestamp");
+    const json *quote = FirstQuote(reader, result);
+    if (reader.bad)
+        return false;
+    if (times == nullptr || quote == nullptr)
+        return true; // a range without trades
+    if (times->size() > MaxBars)
+        return false;
+    const json *opens = reader.Array(*quote, "open"), *highs = reader.Array(*quote, "high");
+    const json *lows = reader.Array(*quote, "low"), *closes = reader.Array(*quote, "close");
+    const json *volumes = reader.Array(*quote, "volume");
+    for (size_t i = 0; i < times->size() && !reader.bad; i++) {
+        std::optional<double> time;
+        if (!(*times)[i].is_null())
+            time = reader.Within((*times)[i], 0, LastTime);
+        std::optional<double> close = BarFigure(reader, closes, i, -MaxPrice, MaxPrice);
+        if (!time || !close)
+            continue;
+        Bar bar;
+        bar.time = (long long)*time;
+        bar.close = *close;
+        bar.open = BarFigure(reader, opens, i, -MaxPrice, MaxPrice).value_or(*close);
+        bar.high = BarFigure(reader, highs, i, -MaxPrice, MaxPrice).value_or(std::max(bar.open, *close));
+        bar.low = BarFigure(reader, lows, i, -MaxPrice, MaxPrice).value_or(std::min(bar.open, *close));
+        bar.volume = BarFigure(reader, volumes, i, 0, MaxVolume).value_or(0);
+        bars.push_back(bar);
+    }
+    std::stable_sort(bars.begin(), bars.end(), [](const Bar &a, const Bar &b) { return a.time < b.time; });
+    return !reader.bad;
+}
+
 } // namespace
 
-ChartQuote ParseChart(const std::string &body)
+ChartQuote ParseChart(const std::string &body, bool withBars)
 {
     bool tooDeep = false;
     json::parser_callback_t depthLimit = [&tooDeep](int depth, json::parse_event_t, json &) {
@@ -152,8 +205,11 @@ ChartQuote ParseChart(const std::string &body)
     const json *results = reader.Array(*chart, "result");
     if (reader.bad)
         return Failed("upstream answer is not chart JSON");
-    if (results == nullptr || results->empty())
-        return Failed("upstream has no data for it");
+    if (results == nullptr || results->empty()) {
+        ChartQuote none = Failed("upstream has no data for it");
+        none.notFound = true;
+        return none;
+    }
     const json &result = (*results)[0];
     const json *meta = result.is_object() ? reader.Object(result, "meta") : nullptr;
     if (meta == nullptr)
@@ -183,6 +239,8 @@ ChartQuote ParseChart(const std::string &body)
     quote.open = DayOpen(reader, result);
     if (reader.bad)
         return Failed("upstream answer is not chart JSON");
+    if (withBars && !ReadBars(reader, result, quote.bars))
+        return Failed(reader.bad ? "upstream answer is not chart JSON" : "upstream answer has too many bars");
     if (!quote.price)
         return Failed("upstream answer has no price");
 

@@ -1,7 +1,7 @@
 // quoteserver: the local quote service the program asks for quotes. It
-// serves GET /d/quotes.csv?s=SYMBOLS&f=TAGS with simulated quotes or, with
-// --source chart, with live ones from a public chart endpoint (upstream.cpp);
-// every other path is 404. main reads the options, binds, prints the address
+// serves GET /d/quotes.csv?s=SYMBOLS&f=TAGS and GET /d/chart.csv?s=SYMBOL&r=RANGE
+// with simulated quotes and bars or, with --source chart, with live ones from
+// a public chart endpoint (upstream.cpp); every other path is 404. main reads the options, binds, prints the address
 // it listens on, and serves from a thread while the main thread waits for
 // SIGINT or SIGTERM to stop it.
 #include "connection.h"
@@ -57,6 +57,7 @@ int main(int argc, char **argv)
 
     quoteserver::GuardedServer server(options.maxConnections);
     quoteserver::AddQuoteRoute(server, options);
+    quoteserver::AddChartRoute(server, options);
     int port = server.Bind(options.bind, options.port);
     if (port == 0)
         return 1;

@@ -1,4 +1,5 @@
-// The cache: Entries maps a symbol to its Pending quote, which is either
+// The cache: Entries maps a symbol (with a chart's range after a space, which
+// no symbol holds) to its Pending quote, which is either
 // under way (done false) or finished at a known time. LiveQuotes takes what
 // is fresh or under way, starts a transfer for the rest, and waits on
 // Finished until every quote it wants is done. An answer that never came
@@ -56,7 +57,7 @@ void SetCacheLimits(int keepSeconds, int waitSeconds)
     WaitSeconds = waitSeconds;
 }
 
-std::vector<ChartQuote> LiveQuotes(const std::vector<std::string> &symbols)
+std::vector<ChartQuote> LiveQuotes(const std::vector<std::string> &symbols, const ChartRange *range)
 {
     std::vector<std::shared_ptr<Pending>> wanted;
     std::vector<std::pair<std::string, std::shared_ptr<Pending>>> starting;
@@ -64,7 +65,7 @@ std::vector<ChartQuote> LiveQuotes(const std::vector<std::string> &symbols)
         std::lock_guard<std::mutex> guard(Lock);
         Clock::time_point now = Clock::now();
         for (const std::string &symbol : symbols) {
-            std::string key = UpperCase(symbol);
+            std::string key = UpperCase(symbol) + (range ? std::string(" ") + range->name : "");
             auto found = Entries.find(key);
             if (found == Entries.end() || !Fresh(*found->second, now)) {
                 if (Entries.size() >= MaxEntries)
@@ -77,7 +78,7 @@ std::vector<ChartQuote> LiveQuotes(const std::vector<std::string> &symbols)
         }
     }
     for (auto &[key, pending] : starting)
-        FetchSymbol(key, [key, pending](const ChartQuote &quote) {
+        FetchSymbol(key.substr(0, key.find(' ')), range, [key, pending](const ChartQuote &quote) {
             std::lock_guard<std::mutex> guard(Lock);
             pending->quote = quote;
             pending->done = true;

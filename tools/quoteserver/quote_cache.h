@@ -4,6 +4,7 @@
 // transfer. Symbols are looked up in upper case, as the source spells them.
 #pragma once
 
+#include "chart_bars.h"
 #include "chart_quote.h"
 
 #include <string>
@@ -17,6 +18,8 @@ void SetCacheLimits(int keepSeconds, int waitSeconds);
 
 // One quote per symbol, in the same order; waits for the transfers it needs,
 // and a quote not there when the wait is up fails (its transfer goes on).
-std::vector<ChartQuote> LiveQuotes(const std::vector<std::string> &symbols);
+// With a range, each quote holds that range's bars, and is kept apart from
+// the day's quote and from other ranges.
+std::vector<ChartQuote> LiveQuotes(const std::vector<std::string> &symbols, const ChartRange *range = nullptr);
 
 } // namespace quoteserver

@@ -18,6 +18,7 @@ namespace {
 
 struct Quote {
     std::string symbol, name, exchange, currency, date, time, exDividend, payDate;
+    double level; // the symbol's price level, which the days move around
     double previousClose, last, open, low, high, low52, high52;
     double bid, ask, average50, average200, target;
     double volume, averageVolume, askSize, bidSize, lastSize, shares, floatShares;
@@ -168,6 +169,7 @@ Quote Simulate(const std::string &symbol, long day)
 
     // The price level is the symbol's; the day moves around it.
     double level = std::exp(stable.Between(std::log(5.0), std::log(800.0)));
+    q.level = level;
     q.previousClose = Cents(level * today.Between(0.9, 1.1));
     q.last = Cents(q.previousClose * (1.0 + today.Between(-0.04, 0.04)));
     q.open = Cents(q.previousClose * (1.0 + today.Between(-0.01, 0.01)));
@@ -404,6 +406,18 @@ std::vector<std::string> SplitSymbols(const std::string &symbols)
 long Today()
 {
     return (long)(time(nullptr) / 86400);
+}
+
+SimulatedDay SimulateDay(const std::string &symbol, long day)
+{
+    Quote q = Simulate(symbol, day);
+    return SimulatedDay{TradingDay(day), q.level, q.previousClose, q.open, q.low, q.high, q.last, q.volume,
+                        HashText(q.symbol)};
+}
+
+uint64_t MixBits(uint64_t x)
+{
+    return Mix(x);
 }
 
 // A quote inside a text is doubled, so a symbol typed with one keeps the row

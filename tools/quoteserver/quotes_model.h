@@ -5,6 +5,7 @@
 // HTTP side; start reading at QuoteAnswer in quotes_model.cpp.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,17 @@ std::string QuotedText(const std::string &text);
 
 // Days since 1970-01-01 in UTC, the clock the simulation runs on.
 long Today();
+
+// What a symbol's chart follows of its simulated day (QuoteAnswer's figures).
+struct SimulatedDay {
+    long tradingDay; // the day it shows: a weekend shows Friday's
+    double level;    // the symbol's price level, which the days move around
+    double previousClose, open, low, high, last, volume;
+    uint64_t seed;   // the symbol's, for draws of its own
+};
+SimulatedDay SimulateDay(const std::string &symbol, long day);
+// A well-mixed 64-bit number from x, the simulation's source of draws.
+uint64_t MixBits(uint64_t x);
 
 // The answer: with `title`, a first row naming the fields; then one row per
 // symbol, one field per code. Texts are quoted, numbers bare, "N/A" where the

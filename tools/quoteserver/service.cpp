@@ -12,7 +12,6 @@
 #include <string>
 
 namespace quoteserver {
-namespace {
 
 // The value of `key` in the request's own query. Read from the raw target, not
 // from the parsed parameters: those turn "+" into a space and cut a value at a
@@ -42,6 +41,8 @@ void Refuse(httplib::Response &response, int status, const std::string &line)
     response.status = status;
     response.set_content("quoteserver: " + line + "\n", "text/plain");
 }
+
+namespace {
 
 std::string LiveAnswer(const std::vector<std::string> &symbols, const std::vector<std::string> &codes, bool title,
                        bool &unreachable)

@@ -22,6 +22,7 @@ const long MaxConnectSeconds = 5;
 
 struct Job {
     std::string symbol;
+    const ChartRange *range = nullptr; // null: the day's quote alone
     QuoteDone done;
     CURL *easy = nullptr;
     std::string body;
@@ -111,9 +112,12 @@ ChartQuote Outcome(Job *job, CURLcode code)
     }
     long status = 0;
     curl_easy_getinfo(job->easy, CURLINFO_RESPONSE_CODE, &status);
-    if (status != 200)
-        return Failure("upstream answered " + std::to_string(status));
-    return ParseChart(job->body);
+    if (status != 200) {
+        ChartQuote failed = Failure("upstream answered " + std::to_string(status));
+        failed.notFound = status == 404;
+        return failed;
+    }
+    return ParseChart(job->body, job->range != nullptr);
 }
 
 void Finish(Job *job, CURLcode code)
@@ -132,7 +136,7 @@ bool Begin(Job *job)
     job->easy = curl_easy_init();
     if (job->easy == nullptr)
         return false;
-    std::string url = Config.base + ChartTarget(job->symbol);
+    std::string url = Config.base + ChartTarget(job->symbol, job->range);
     CURL *e = job->easy;
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -203,7 +207,7 @@ void RunTransfers()
 
 } // namespace
 
-std::string ChartTarget(const std::string &symbol)
+std::string ChartTarget(const std::string &symbol, const ChartRange *range)
 {
     std::string escaped;
     if (char *text = curl_easy_escape(nullptr, symbol.c_str(), (int)symbol.size())) {
@@ -218,7 +222,7 @@ std::string ChartTarget(const std::string &symbol)
             dots += "%2E";
         escaped = dots;
     }
-    return "/v8/finance/chart/" + escaped + "?interval=1d&range=1d";
+    return "/v8/finance/chart/" + escaped + "?" + (range ? RangeQuery(*range) : "interval=1d&range=1d");
 }
 
 bool StartUpstream(const UpstreamConfig &config)
@@ -256,10 +260,11 @@ void StopUpstream()
     curl_global_cleanup();
 }
 
-void FetchSymbol(const std::string &symbol, QuoteDone done)
+void FetchSymbol(const std::string &symbol, const ChartRange *range, QuoteDone done)
 {
     Job *job = new Job;
     job->symbol = symbol;
+    job->range = range;
     job->done = std::move(done);
     {
         std::lock_guard<std::mutex> guard(Lock);

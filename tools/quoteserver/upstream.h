@@ -4,6 +4,7 @@
 // to the caller's callback on that thread; a failure is logged there once.
 #pragma once
 
+#include "chart_bars.h"
 #include "chart_quote.h"
 
 #include <functional>
@@ -27,10 +28,12 @@ bool StartUpstream(const UpstreamConfig &config);
 void StopUpstream();
 
 typedef std::function<void(const ChartQuote &quote)> QuoteDone;
-// Queues one transfer for `symbol`; `done` runs exactly once.
-void FetchSymbol(const std::string &symbol, QuoteDone done);
+// Queues one transfer for `symbol`; `done` runs exactly once. Without a
+// range it asks for the day's quote, with one for that range's bars too.
+void FetchSymbol(const std::string &symbol, const ChartRange *range, QuoteDone done);
 
-// The path and query asked for `symbol`: "/v8/finance/chart/CSCO.F?interval=1d&range=1d".
-std::string ChartTarget(const std::string &symbol);
+// The path and query asked for `symbol`: "/v8/finance/chart/CSCO.F?interval=1d&range=1d",
+// or with a range "...?interval=15m&range=5d".
+std::string ChartTarget(const std::string &symbol, const ChartRange *range = nullptr);
 
 } // namespace quoteserver
