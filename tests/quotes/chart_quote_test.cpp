@@ -1,8 +1,9 @@
 // The chart endpoint's JSON to CSV fields: each tag group of a normal
 // equity line by line, four decimals for a currency, the previous close's
 // stand-in, null fields, the last trade in the exchange's own time, texts
-// that cannot break a row, and malformed or hostile answers, which give the
-// symbol's N/A row and never a crash.
+// that cannot break a row, bad characters that cost only themselves, and
+// malformed or hostile answers, which give the symbol's N/A row and never a
+// crash.
 #include "chart_answers.h"
 
 #include <chart_quote.h>
@@ -29,6 +30,8 @@ std::string MetaOnly(const std::string &fields)
 {
     return R"({"chart":{"result":[{"meta":{)" + fields + R"(}}],"error":null}})";
 }
+
+const std::string Price = R"("regularMarketPrice":12.5)";
 
 struct RowCase {
     const char *name;
@@ -104,6 +107,37 @@ TEST(ChartRow, TextsAreQuotedAndCannotBreakTheRow)
     EXPECT_EQ(quote.name->size() % 2, 0u) << "no half character at the end";
 }
 
+// A bad character costs only itself: the quote keeps its price and its
+// other texts. Names as they stand in the JSON, and as they are written.
+struct CharacterCase {
+    const char *name;
+    std::string json;
+    const char *written;
+};
+
+const CharacterCase Characters[] = {
+    {"C1 controls, escaped and as UTF-8", "A\\u0085B\xc2\x9f\\u0080C", "A?B??C"},
+    {"C0 controls, escaped and raw", "A\\u0000B\\u001bC\x01" "D\tE", "A?B?C?D?E"},
+    {"DEL", "A\x7f" "B", "A?B"},
+    {"a Latin-1 byte", "Caf\xe9", "Caf\xef\xbf\xbd"},
+    {"a character cut short at the end", "Caf\xc3", "Caf\xef\xbf\xbd"},
+    {"an overlong slash", "A\xc0\xaf" "B", "A\xef\xbf\xbd\xef\xbf\xbd" "B"},
+    {"a surrogate written as UTF-8", "A\xed\xa0\x80", "A\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+    {"half a surrogate pair, escaped", "A\\ud83d B\\ude00", "A\xef\xbf\xbd B\xef\xbf\xbd"},
+    {"a whole pair, escaped", "A\\ud83d\\ude00", "A\xf0\x9f\x98\x80"},
+    {"half a pair beside an escaped backslash", "A\\\\ud83d", "A\\ud83d"},
+    {"well-formed text is kept", "M\xc3\xbcnchen \xe2\x82\xac \xf0\x9f\x98\x80",
+     "M\xc3\xbcnchen \xe2\x82\xac \xf0\x9f\x98\x80"},
+};
+
+TEST(ChartRow, BadCharactersInTextsAreReplacedAndTheQuoteKept)
+{
+    for (const CharacterCase &c : Characters) {
+        std::string body = MetaOnly(Price + R"(,"longName":")" + c.json + R"(","currency":"EUR")");
+        EXPECT_EQ(Row("X", body, "snl1c4"), "\"X\",\"" + std::string(c.written) + "\",12.50,\"EUR\"\n") << c.name;
+    }
+}
+
 TEST(ChartRow, ChangesHaveTheirSignAndSensiblePercentages)
 {
     EXPECT_EQ(Row("X", MetaOnly(R"("regularMarketPrice":10.1,"previousClose":10.1000001)"), "c1p2c"),
@@ -123,8 +157,6 @@ struct FailureCase {
     const char *name;
     std::string body;
 };
-
-const std::string Price = R"("regularMarketPrice":12.5)";
 
 const FailureCase Failures[] = {
     {"empty body", ""},
@@ -149,7 +181,6 @@ const FailureCase Failures[] = {
     {"a null result", chart_answers::NotFound},
     {"a null price", MetaOnly(R"("regularMarketPrice":null,"longName":"X")")},
     {"no price", MetaOnly(R"("longName":"X")")},
-    {"a name that is not UTF-8", MetaOnly(Price + ",\"longName\":\"\xff\xfe\"")},
 };
 
 TEST(ChartQuote, MalformedOrHostileAnswersGiveTheSymbolsNotAvailableRow)

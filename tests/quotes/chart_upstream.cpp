@@ -1,5 +1,5 @@
-// ChartUpstream (see chart_upstream.h). Delays wait on a condition that the
-// destructor signals, so a stalled answer never holds up a test's end.
+// ChartUpstream (see chart_upstream.h). Delays and drips wait on a condition
+// that the destructor signals, so a stalled answer never holds up a test's end.
 #include "chart_upstream.h"
 
 #include "chart_answers.h"
@@ -27,19 +27,24 @@ ChartUpstream::ChartUpstream() : server(new WideServer)
     server->set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &) {
         std::lock_guard<std::mutex> guard(lock);
         targets.push_back(request.target);
+        clients.insert({request.remote_addr, request.remote_port});
         lastHeaders.clear();
         for (const auto &[name, value] : request.headers)
             lastHeaders[name] = value;
         return httplib::Server::HandlerResponse::Unhandled;
     });
     server->Get(R"(/v8/finance/chart/([^/]*))", [this](const httplib::Request &request, httplib::Response &response) {
-        std::string body, location;
-        int status = 200;
-        Answer(request.matches[1], status, body, location);
-        response.status = status;
-        if (!location.empty())
-            response.set_header("Location", location);
-        response.set_content(body, "application/json");
+        ChartReply reply = Answer(request.matches[1]);
+        response.status = reply.status;
+        if (!reply.location.empty())
+            response.set_header("Location", reply.location);
+        if (reply.dripMilliseconds <= 0)
+            return response.set_content(reply.body, "application/json");
+        auto sent = std::make_shared<size_t>(0);
+        response.set_chunked_content_provider(
+            "application/json", [this, reply, sent](size_t, httplib::DataSink &sink) {
+                return Drip(reply.body, reply.dripMilliseconds, *sent, sink);
+            });
     });
     port = server->bind_to_any_port("127.0.0.1");
     static_cast<WideServer *>(server.get())->WidenQueue();
@@ -59,7 +64,7 @@ ChartUpstream::~ChartUpstream()
     serving.join();
 }
 
-void ChartUpstream::Answer(const std::string &symbol, int &status, std::string &body, std::string &location)
+ChartReply ChartUpstream::Answer(const std::string &symbol)
 {
     std::unique_lock<std::mutex> guard(lock);
     asked[symbol]++;
@@ -68,9 +73,26 @@ void ChartUpstream::Answer(const std::string &symbol, int &status, std::string &
     ChartReply reply = found != replies.end() ? found->second : ChartReply{404, chart_answers::NotFound, 0, ""};
     stopping.wait_for(guard, std::chrono::milliseconds(reply.delayMilliseconds), [this] { return stopped; });
     open--;
-    status = reply.status;
-    body = reply.body;
-    location = reply.location;
+    return reply;
+}
+
+// One byte of the body after each pause; false (the connection ends) once
+// the client has gone or the server stops.
+bool ChartUpstream::Drip(const std::string &body, int milliseconds, size_t &sent, httplib::DataSink &sink)
+{
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        if (stopping.wait_for(guard, std::chrono::milliseconds(milliseconds), [this] { return stopped; }))
+            return false;
+    }
+    if (sent >= body.size()) {
+        sink.done();
+        return true;
+    }
+    if (!sink.write(body.data() + sent, 1))
+        return false;
+    sent++;
+    return true;
 }
 
 void ChartUpstream::Set(const std::string &symbol, const ChartReply &reply)
@@ -89,6 +111,21 @@ int ChartUpstream::Asked(const std::string &symbol)
 {
     std::lock_guard<std::mutex> guard(lock);
     return asked[symbol];
+}
+
+int ChartUpstream::AskedInAll()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    int all = 0;
+    for (const auto &[symbol, times] : asked)
+        all += times;
+    return all;
+}
+
+int ChartUpstream::Connections()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return (int)clients.size();
 }
 
 int ChartUpstream::MostAtOnce()

@@ -2,7 +2,8 @@
 // request order whatever order the answers come in, a row and one log line
 // for each kind of failure, parallel transfers capped at eight, the wait of
 // one answer, certificates checked, the cache and shared transfers, 502 when
-// the endpoint cannot be reached, symbols that cannot leave the chart's path,
+// the endpoint cannot be reached (and only then), transfers nobody waits for
+// dropped, texts with bad characters, symbols that cannot leave the chart's path,
 // the headers sent, the settings from the environment, and option values
 // that are refused.
 #include "chart_answers.h"
@@ -168,6 +169,112 @@ TEST_F(LiveBridge, AnAnswerWaitsAtMostFourUpstreamLimits)
     // Five rounds of one-second time-outs would take 5 s.
     EXPECT_LT(seconds, 4.8);
     EXPECT_GT(seconds, 3.9);
+}
+
+// Transfers belong to the requests that wait for them: once the one request
+// for 200 slow symbols has given up (its wait limit passed, or its client
+// went away), their queued transfers are dropped and the running ones
+// stopped, so a request for a symbol that answers at once is not kept
+// waiting behind them. A transfer that was dropped is neither logged nor
+// still under way when the service stops.
+TEST_F(LiveBridge, TransfersNobodyWaitsForAnyMoreAreDroppedAndStopped)
+{
+    struct Case {
+        const char *name;
+        int clientSeconds; // how long the first client waits for its answer
+        bool answered;
+    } cases[] = {
+        {"the wait limit passes", 20, true},
+        {"the client goes away", 1, false},
+    };
+    for (const Case &c : cases) {
+        ChartUpstream slow;
+        slow.Set("CSCO", {200, chart_answers::Equity});
+        std::string symbols;
+        for (int i = 1; i <= 200; i++) {
+            slow.Set("T" + std::to_string(i), {200, chart_answers::Equity, 3000});
+            symbols += (i > 1 ? "+T" : "T") + std::to_string(i);
+        }
+        QuoteServerProcess bridge({"--source", "chart", "--upstream", slow.Base(), "--upstream-timeout", "1",
+                                   "--no-title"});
+        ASSERT_GT(bridge.port, 0) << c.name;
+        HttpAnswer first = HttpGet(bridge.port, "/d/quotes.csv?s=" + symbols + "&f=sl1", c.clientSeconds);
+        EXPECT_EQ(first.status, c.answered ? 200 : -1) << c.name;
+        if (c.answered) {
+            EXPECT_EQ(std::count(first.body.begin(), first.body.end(), '\n'), 200) << c.name;
+        }
+
+        auto started = std::chrono::steady_clock::now();
+        HttpAnswer next = HttpGet(bridge.port, "/d/quotes.csv?s=csco&f=sl1");
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        EXPECT_EQ(next.body, "\"CSCO\",78.34\n") << c.name;
+        // Behind the dropped transfers it would wait for the first one's limit
+        // (four seconds) or for rounds of eight slow symbols (25 seconds).
+        EXPECT_LT(seconds, 1.0) << c.name;
+        printf("%s: the next symbol answered in %.3f s\n", c.name, seconds);
+
+        EXPECT_EQ(bridge.Stop(), 0) << c.name;
+        std::string log = bridge.Errors();
+        EXPECT_EQ(log.find("stopping"), std::string::npos) << c.name << ": transfers were still queued:\n" << log;
+        // Only those that ran into their own limit, eight a second while the first request waited.
+        EXPECT_LE(std::count(log.begin(), log.end(), '\n'), 8 * 5) << c.name << "\n" << log;
+    }
+}
+
+// A time-out after connecting is the symbol's own failure, whether the
+// answer never comes on a connection used before or its body drips: the
+// symbol's N/A row in a 200 answer, one log line, and the failure kept like
+// an answer, so that asking again does not ask the source again.
+TEST_F(LiveBridge, ATimeOutAfterConnectingIsTheSymbolsFailureAndIsKept)
+{
+    ChartReply dripping(200, chart_answers::Equity);
+    dripping.dripMilliseconds = 50;
+    struct Case {
+        const char *name;
+        ChartReply reply;
+    } cases[] = {
+        {"no answer on a reused connection", {200, chart_answers::Equity, 3000}},
+        {"a dripping body", dripping},
+    };
+    for (const Case &c : cases) {
+        ChartUpstream source;
+        source.Set("CSCO", {200, chart_answers::Equity});
+        source.Set("LATE", c.reply);
+        QuoteServerProcess bridge({"--source", "chart", "--upstream", source.Base(), "--upstream-timeout", "1",
+                                   "--no-title"});
+        ASSERT_GT(bridge.port, 0) << c.name;
+        EXPECT_EQ(HttpGet(bridge.port, "/d/quotes.csv?s=csco&f=sl1").body, "\"CSCO\",78.34\n") << c.name;
+        for (int time = 0; time < 2; time++) {
+            HttpAnswer answer = HttpGet(bridge.port, "/d/quotes.csv?s=late&f=sl1");
+            EXPECT_EQ(answer.status, 200) << c.name;
+            EXPECT_EQ(answer.body, "\"LATE\",N/A\n") << c.name;
+        }
+        EXPECT_EQ(source.Asked("LATE"), 1) << c.name;
+        EXPECT_EQ(source.Connections(), 1) << c.name << ": the second transfer came on the first one's connection";
+        EXPECT_EQ(bridge.Stop(), 0) << c.name;
+        EXPECT_EQ(bridge.Errors(), "quoteserver: LATE: upstream timed out\n") << c.name;
+    }
+}
+
+// The source's texts cannot bring control characters or bytes that are not
+// UTF-8 into the answer, and such a text costs the quote none of its other
+// fields.
+TEST_F(LiveBridge, BadCharactersInTheSourcesTextsAreReplaced)
+{
+    auto named = [](const std::string &name) {
+        std::string body = chart_answers::Equity;
+        const std::string field = "\"longName\":\"Cisco Systems, Inc.\"";
+        return body.replace(body.find(field), field.size(), "\"longName\":\"" + name + "\"");
+    };
+    upstream.Set("CONTROLS", {200, named("Cisco\\u0085 Sys\xc2\x9ftems\\u001b[2J\x7f")});
+    upstream.Set("LATIN1", {200, named("Caf\xe9 Syst\xe8mes")});
+    auto bridge = Bridge({"--no-title"});
+    HttpAnswer answer = HttpGet(bridge->port, "/d/quotes.csv?s=controls+latin1&f=snl1c1");
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, "\"CONTROLS\",\"Cisco? Sys?tems?[2J?\",78.34,+0.53\n"
+                           "\"LATIN1\",\"Caf\xef\xbf\xbd Syst\xef\xbf\xbdmes\",78.34,+0.53\n");
+    EXPECT_EQ(bridge->Stop(), 0);
+    EXPECT_EQ(bridge->Errors(), "");
 }
 
 // Certificates are checked: a server with one of its own making is not

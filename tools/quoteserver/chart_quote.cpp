@@ -1,9 +1,10 @@
 // The chart endpoint's answer to a ChartQuote and a ChartQuote to CSV. The
-// JSON is parsed by nlohmann-json with a depth limit; Reader then takes each
-// meta field with its type and range checked (a bad one fails the quote, a
-// missing or null one is unknown), and ReadBars the bars of a chart the same
-// way. FieldTable at the bottom writes each tag code's value; a code it
-// lacks answers N/A.
+// JSON is repaired where a text holds a bad character, then parsed by
+// nlohmann-json with a depth limit; Reader takes each meta field with its
+// type and range checked (a bad one fails the quote, a missing or null one
+// is unknown), and ReadBars the bars of a chart the same way. Texts are
+// written through QuotedText, which replaces control characters. FieldTable
+// at the bottom writes each tag code's value; a code it lacks answers N/A.
 #include "chart_quote.h"
 
 #include "quotes_model.h"
@@ -11,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -106,6 +108,66 @@ struct Reader {
     }
 };
 
+const unsigned NotHex = 0x10000;
+
+// The four hex digits at `at` as a UTF-16 unit; NotHex when they are not that.
+unsigned HexUnit(const std::string &text, size_t at)
+{
+    if (at + 4 > text.size())
+        return NotHex;
+    unsigned unit = 0;
+    for (size_t i = at; i < at + 4; i++) {
+        char c = text[i];
+        if (!isxdigit((unsigned char)c))
+            return NotHex;
+        unit = unit * 16 + (unsigned)(isdigit((unsigned char)c) ? c - '0' : (tolower((unsigned char)c) - 'a' + 10));
+    }
+    return unit;
+}
+
+// The parser refuses a whole answer for one bad character in one of its
+// texts, where only that text is at fault: bytes that are not UTF-8 become
+// U+FFFD, and so does a \u escape of half a surrogate pair (a text cut
+// between the two halves); a raw control character in a string becomes "?".
+// Escapes are only looked for inside strings.
+std::string Repaired(const std::string &body)
+{
+    std::string text = ValidUtf8(body), repaired;
+    repaired.reserve(text.size());
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); i++) {
+        char c = text[i];
+        if (c == '"')
+            inString = !inString;
+        if (inString && (unsigned char)c < 0x20) { // JSON allows no raw control character in a string
+            repaired += '?';
+            continue;
+        }
+        if (!inString || c != '\\' || i + 1 >= text.size()) {
+            repaired += c;
+            continue;
+        }
+        unsigned unit = text[i + 1] == 'u' ? HexUnit(text, i + 2) : NotHex;
+        bool high = unit >= 0xd800 && unit <= 0xdbff, low = unit >= 0xdc00 && unit <= 0xdfff;
+        if (high && i + 8 <= text.size() && text.compare(i + 6, 2, "\\u") == 0) {
+            unsigned next = HexUnit(text, i + 8);
+            if (next >= 0xdc00 && next <= 0xdfff) {
+                repaired.append(text, i, 12); // a whole pair
+                i += 11;
+                continue;
+            }
+        }
+        if (high || low) {
+            repaired += "\\uFFFD";
+            i += 5;
+            continue;
+        }
+        repaired.append(text, i, 2); // an escape's two characters, so an escaped quote ends no string
+        i++;
+    }
+    return repaired;
+}
+
 ChartQuote Failed(const char *why)
 {
     ChartQuote quote;
@@ -194,7 +256,7 @@ ChartQuote ParseChart(const std::string &body, bool withBars)
             tooDeep = true;
         return depth <= MaxDepth;
     };
-    json answer = json::parse(body, depthLimit, false);
+    json answer = json::parse(Repaired(body), depthLimit, false);
     if (answer.is_discarded() || tooDeep || !answer.is_object())
         return Failed("upstream answer is not chart JSON");
 

@@ -7,6 +7,7 @@
 #include "service.h"
 
 #include "chart_bars.h"
+#include "connection.h"
 #include "quote_cache.h"
 #include "quotes_model.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 void LiveChart(const std::string &symbol, const ChartRange &range, httplib::Response &response)
 {
-    ChartQuote quote = LiveQuotes({symbol}, &range)[0];
+    ChartQuote quote = LiveQuotes({symbol}, &range, ClientStillThere)[0];
     if (quote.notFound)
         return Refuse(response, 404, "the live quote source has no chart of that symbol");
     if (quote.unreachable)

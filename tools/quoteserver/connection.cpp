@@ -32,6 +32,9 @@ typedef std::chrono::steady_clock Clock;
 const int ListenBacklog = 1024;
 const int LingerMilliseconds = 200;
 
+// The connection that this thread serves, while its request is handled.
+thread_local int ServedSocket = -1;
+
 int MillisecondsUntil(Clock::time_point deadline)
 {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -230,6 +233,16 @@ bool PortInUse(const std::string &address, int port)
 
 } // namespace
 
+// The request has been read whole and a client sends nothing more: the end
+// of its stream or an error means it has gone.
+bool ClientStillThere()
+{
+    if (ServedSocket < 0)
+        return true;
+    pollfd watching{ServedSocket, POLLRDHUP, 0};
+    return poll(&watching, 1, 0) <= 0 || (watching.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0;
+}
+
 GuardedServer::GuardedServer(int limit) : maxConnections(limit)
 {
     // Refused ones take a thread each for a moment, so allow some over the limit.
@@ -273,7 +286,9 @@ bool GuardedServer::process_and_close_socket(socket_t sock)
     } else {
         DeadlineStream stream(sock, Clock::now() + std::chrono::seconds(RequestSeconds));
         bool closed = false;
+        ServedSocket = sock;
         process_request(stream, true, closed, nullptr);
+        ServedSocket = -1;
         connections.fetch_sub(1);
     }
     CloseGently(sock);

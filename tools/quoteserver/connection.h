@@ -2,7 +2,8 @@
 // beyond loopback: each connection has its own thread, up to a maximum (more
 // are answered 503 at once); a request must arrive whole within
 // RequestSeconds of connecting, however slowly or not at all its client
-// sends; one request per connection. Routing is cpp-httplib's own.
+// sends; one request per connection, whose handler can ask whether its
+// client is still there. Routing is cpp-httplib's own.
 #pragma once
 
 #include <httplib.h>
@@ -15,6 +16,10 @@ namespace quoteserver {
 const int RequestSeconds = 5; // from connecting to the end of the request
 const int WriteSeconds = 5;   // for the client to take each part of the answer
 const size_t MaxRequestBody = 4096;
+
+// On the thread that handles a request: false once its client has closed
+// or reset the connection, so that nobody waits for the answer any more.
+bool ClientStillThere();
 
 class GuardedServer : public httplib::Server {
 public:

@@ -420,16 +420,74 @@ uint64_t MixBits(uint64_t x)
     return Mix(x);
 }
 
+namespace {
+
+const char Replacement[] = "\xEF\xBF\xBD"; // U+FFFD
+
+// The length of the well-formed UTF-8 character at `at` (no overlong form,
+// no surrogate, nothing past U+10FFFF) and its code point; 0 when the byte
+// there starts none.
+size_t CharacterAt(const std::string &text, size_t at, uint32_t &code)
+{
+    unsigned char first = (unsigned char)text[at];
+    size_t length = first < 0x80 ? 1 : first >= 0xc2 && first <= 0xdf ? 2 : first >= 0xe0 && first <= 0xef ? 3
+                                   : first >= 0xf0 && first <= 0xf4 ? 4 : 0;
+    if (length == 0 || at + length > text.size())
+        return 0;
+    code = length == 1 ? first : first & (0x7f >> length);
+    for (size_t i = 1; i < length; i++) {
+        unsigned char next = (unsigned char)text[at + i];
+        if ((next & 0xc0) != 0x80)
+            return 0;
+        code = code << 6 | (next & 0x3f);
+    }
+    static const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff)
+        return 0;
+    return length;
+}
+
+bool IsControl(uint32_t code)
+{
+    return code < 0x20 || (code >= 0x7f && code <= 0x9f);
+}
+
+} // namespace
+
+std::string ValidUtf8(const std::string &text)
+{
+    std::string valid;
+    valid.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        uint32_t code = 0;
+        size_t length = CharacterAt(text, at, code);
+        if (length)
+            valid.append(text, at, length);
+        else
+            valid += Replacement;
+        at += length ? length : 1;
+    }
+    return valid;
+}
+
 // A quote inside a text is doubled, so a symbol typed with one keeps the row
-// intact; a line end or other control byte would split or garble the row.
+// intact; a line end or other control character would split or garble the
+// row, and a byte that is not UTF-8 would garble what a view shows.
 std::string QuotedText(const std::string &text)
 {
     std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"')
+    for (size_t at = 0; at < text.size();) {
+        uint32_t code = 0;
+        size_t length = CharacterAt(text, at, code);
+        if (length == 0)
+            quoted += Replacement;
+        else if (code == '"')
             quoted += "\"\"";
+        else if (IsControl(code))
+            quoted += '?';
         else
-            quoted += (unsigned char)c < 0x20 || c == 0x7f ? '?' : c;
+            quoted.append(text, at, length);
+        at += length ? length : 1;
     }
     return quoted + "\"";
 }

@@ -30,7 +30,11 @@ bool IsTagCode(const std::string &code);
 std::string TitleRow(const std::vector<std::string> &codes);
 // Symbols as the sources spell them.
 std::string UpperCase(std::string text);
-// A text field: quoted, a quote inside doubled, control bytes as "?".
+// The text as well-formed UTF-8: every byte that is not part of a
+// well-formed character becomes U+FFFD.
+std::string ValidUtf8(const std::string &text);
+// A text field: quoted, a quote inside doubled, a control character (C0,
+// DEL or C1) as "?", a byte that is not UTF-8 as U+FFFD.
 std::string QuotedText(const std::string &text);
 
 // Days since 1970-01-01 in UTC, the clock the simulation runs on.

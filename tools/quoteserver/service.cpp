@@ -1,11 +1,12 @@
 // The /d/quotes.csv handler: reads s and f from the raw query, refuses too
 // much with 413, then builds the answer from the simulation or from
-// LiveQuotes. When no symbol's transfer reached the upstream at all the
-// answer is 502, so the program says it could not connect rather than show
-// a table of N/A.
+// LiveQuotes, which stops waiting when the client goes. When no symbol's
+// transfer could connect to the upstream at all the answer is 502, so the
+// program says it could not connect rather than show a table of N/A.
 #include "service.h"
 
 #include "chart_quote.h"
+#include "connection.h"
 #include "quote_cache.h"
 #include "quotes_model.h"
 
@@ -47,7 +48,7 @@ namespace {
 std::string LiveAnswer(const std::vector<std::string> &symbols, const std::vector<std::string> &codes, bool title,
                        bool &unreachable)
 {
-    std::vector<ChartQuote> quotes = LiveQuotes(symbols);
+    std::vector<ChartQuote> quotes = LiveQuotes(symbols, nullptr, ClientStillThere);
     unreachable = !quotes.empty();
     std::string answer = title ? TitleRow(codes) : std::string();
     for (size_t i = 0; i < symbols.size(); i++) {

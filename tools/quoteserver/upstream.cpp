@@ -1,18 +1,20 @@
-// The upstream thread. FetchSymbol queues a Job and wakes the thread, which
+// The upstream thread. FetchTarget queues a Job and wakes the thread, which
 // keeps up to MaxTransfers easy handles in its multi handle, starts the next
-// queued job as one finishes, and turns each finished transfer into a
-// ChartQuote (Finish). Only this thread touches the libcurl handles. Start at
-// RunTransfers.
+// queued job as one finishes, stops the running jobs that CancelTransfer
+// named, and turns each finished transfer into a Transfer (Outcome). Only
+// this thread touches the libcurl handles. Start at RunTransfers.
 #include "upstream.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <list>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace quoteserver {
@@ -21,9 +23,9 @@ namespace {
 const long MaxConnectSeconds = 5;
 
 struct Job {
-    std::string symbol;
-    const ChartRange *range = nullptr; // null: the day's quote alone
-    QuoteDone done;
+    TransferId id = 0;
+    std::string target;
+    TransferDone done;
     CURL *easy = nullptr;
     std::string body;
     bool tooLarge = false;
@@ -34,36 +36,27 @@ UpstreamConfig Config;
 CURLM *Multi = nullptr;
 curl_slist *Headers = nullptr;
 std::thread Worker;
+std::atomic<TransferId> LastId{0};
 
-std::mutex Lock; // guards Waiting and Stopping
+std::mutex Lock; // guards Waiting, Cancelling and Stopping
 std::deque<Job *> Waiting;
+std::set<TransferId> Cancelling; // running jobs the worker is to stop
 bool Stopping = false;
 
 std::list<Job *> Active; // the worker's own
 
-// The symbol as it may appear in a log line: printable bytes only.
-std::string Printable(const std::string &symbol)
+void Complete(Job *job, const Transfer &transfer)
 {
-    std::string shown;
-    for (char c : symbol.substr(0, 64))
-        shown += (unsigned char)c < 0x20 || (unsigned char)c >= 0x7f ? '?' : c;
-    return shown;
-}
-
-void Complete(Job *job, const ChartQuote &quote)
-{
-    if (!quote.ok)
-        fprintf(stderr, "quoteserver: %s: %s\n", Printable(job->symbol).c_str(), quote.failure.c_str());
-    job->done(quote);
+    job->done(transfer);
     delete job;
 }
 
-ChartQuote Failure(const std::string &why, bool unreachable = false)
+Transfer Ended(TransferEnd end, const std::string &detail = "")
 {
-    ChartQuote quote;
-    quote.failure = why;
-    quote.unreachable = unreachable;
-    return quote;
+    Transfer transfer;
+    transfer.end = end;
+    transfer.detail = detail;
+    return transfer;
 }
 
 size_t Receive(char *data, size_t size, size_t count, void *user)
@@ -78,8 +71,9 @@ size_t Receive(char *data, size_t size, size_t count, void *user)
     return bytes;
 }
 
-// A transfer that got no answer at all, as opposed to a bad or late one.
-bool Unreachable(CURLcode code, CURL *easy)
+// No connection to the source could be made at all. A time-out is never
+// one: a reused connection, a slow answer and a black hole all end so.
+bool Unreachable(CURLcode code)
 {
     switch (code) {
     case CURLE_COULDNT_RESOLVE_PROXY:
@@ -88,45 +82,34 @@ bool Unreachable(CURLcode code, CURL *easy)
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
         return true;
-    case CURLE_OPERATION_TIMEDOUT: {
-        curl_off_t connected = 0;
-        curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connected);
-        return connected == 0;
-    }
     default:
         return false;
     }
 }
 
-ChartQuote Outcome(Job *job, CURLcode code)
+Transfer Outcome(Job *job, CURLcode code)
 {
     if (job->tooLarge || code == CURLE_FILESIZE_EXCEEDED)
-        return Failure("upstream answer over 1 MiB");
+        return Ended(TransferEnd::TooLarge);
     if (code != CURLE_OK) {
-        const char *why = job->error[0] ? job->error : curl_easy_strerror(code);
-        if (Unreachable(code, job->easy))
-            return Failure(std::string("upstream unreachable: ") + why, true);
-        if (code == CURLE_OPERATION_TIMEDOUT)
-            return Failure("upstream timed out");
-        return Failure(std::string("upstream transfer failed: ") + why);
+        std::string detail = job->error[0] ? job->error : curl_easy_strerror(code);
+        if (Unreachable(code))
+            return Ended(TransferEnd::Unreachable, detail);
+        return Ended(code == CURLE_OPERATION_TIMEDOUT ? TransferEnd::TimedOut : TransferEnd::Broken, detail);
     }
-    long status = 0;
-    curl_easy_getinfo(job->easy, CURLINFO_RESPONSE_CODE, &status);
-    if (status != 200) {
-        ChartQuote failed = Failure("upstream answered " + std::to_string(status));
-        failed.notFound = status == 404;
-        return failed;
-    }
-    return ParseChart(job->body, job->range != nullptr);
+    Transfer transfer = Ended(TransferEnd::Answered);
+    curl_easy_getinfo(job->easy, CURLINFO_RESPONSE_CODE, &transfer.status);
+    transfer.body.swap(job->body);
+    return transfer;
 }
 
-void Finish(Job *job, CURLcode code)
+// Takes the job out of the multi handle and the active list, and ends it.
+void Finish(Job *job, const Transfer &transfer)
 {
-    ChartQuote quote = Outcome(job, code);
     curl_multi_remove_handle(Multi, job->easy);
     curl_easy_cleanup(job->easy);
     Active.remove(job);
-    Complete(job, quote);
+    Complete(job, transfer);
 }
 
 // Redirects are not followed (libcurl's default, set all the same), and no
@@ -136,7 +119,7 @@ bool Begin(Job *job)
     job->easy = curl_easy_init();
     if (job->easy == nullptr)
         return false;
-    std::string url = Config.base + ChartTarget(job->symbol, job->range);
+    std::string url = Config.base + job->target;
     CURL *e = job->easy;
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -164,14 +147,31 @@ bool Begin(Job *job)
     return true;
 }
 
+// Stops the running jobs named in `ids` (an id not among them has ended
+// already); how many it stopped.
+int StopCancelled(const std::set<TransferId> &ids)
+{
+    int stopped = 0;
+    for (auto it = Active.begin(); it != Active.end();) {
+        Job *job = *it++;
+        if (ids.count(job->id)) {
+            Finish(job, Ended(TransferEnd::Cancelled));
+            stopped++;
+        }
+    }
+    return stopped;
+}
+
 void RunTransfers()
 {
     for (;;) {
         std::deque<Job *> starting;
+        std::set<TransferId> cancelled;
         {
             std::lock_guard<std::mutex> guard(Lock);
             if (Stopping)
                 break;
+            cancelled.swap(Cancelling);
             while (Active.size() + starting.size() < (size_t)MaxTransfers && !Waiting.empty()) {
                 starting.push_back(Waiting.front());
                 Waiting.pop_front();
@@ -179,30 +179,29 @@ void RunTransfers()
         }
         for (Job *job : starting)
             if (!Begin(job))
-                Complete(job, Failure("upstream transfer could not start"));
+                Complete(job, Ended(TransferEnd::Stopping, "the transfer could not start"));
+        // After the starts: a job taken from the queue above may be named already.
+        int finished = StopCancelled(cancelled);
 
         int running = 0;
         curl_multi_perform(Multi, &running);
-        int left = 0, finished = 0;
+        int left = 0;
         while (CURLMsg *message = curl_multi_info_read(Multi, &left)) {
             if (message->msg != CURLMSG_DONE)
                 continue;
             Job *job = nullptr;
             curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &job);
-            Finish(job, message->data.result);
+            Finish(job, Outcome(job, message->data.result));
             finished++;
         }
-        // A finished transfer frees a place: the next job starts before any wait.
+        // A transfer finished or stopped frees a place: the next job starts
+        // before any wait. A wake-up sent since the top of the loop ends the
+        // poll at once.
         if (finished == 0)
             curl_multi_poll(Multi, nullptr, 0, 1000, nullptr);
     }
-    while (!Active.empty()) {
-        Job *job = Active.front();
-        curl_multi_remove_handle(Multi, job->easy);
-        curl_easy_cleanup(job->easy);
-        Active.pop_front();
-        Complete(job, Failure("quote service stopping"));
-    }
+    while (!Active.empty())
+        Finish(Active.front(), Ended(TransferEnd::Stopping));
 }
 
 } // namespace
@@ -247,11 +246,12 @@ void StopUpstream()
         std::lock_guard<std::mutex> guard(Lock);
         Stopping = true;
         waiting.swap(Waiting);
+        Cancelling.clear();
     }
     curl_multi_wakeup(Multi);
     Worker.join();
     for (Job *job : waiting)
-        Complete(job, Failure("quote service stopping"));
+        Complete(job, Ended(TransferEnd::Stopping));
     std::lock_guard<std::mutex> guard(Lock);
     curl_multi_cleanup(Multi);
     Multi = nullptr;
@@ -260,11 +260,11 @@ void StopUpstream()
     curl_global_cleanup();
 }
 
-void FetchSymbol(const std::string &symbol, const ChartRange *range, QuoteDone done)
+TransferId FetchTarget(const std::string &target, TransferDone done)
 {
     Job *job = new Job;
-    job->symbol = symbol;
-    job->range = range;
+    TransferId id = job->id = ++LastId;
+    job->target = target;
     job->done = std::move(done);
     {
         std::lock_guard<std::mutex> guard(Lock);
@@ -275,7 +275,29 @@ void FetchSymbol(const std::string &symbol, const ChartRange *range, QuoteDone d
         }
     }
     if (job != nullptr)
-        Complete(job, Failure("quote service stopping"));
+        Complete(job, Ended(TransferEnd::Stopping));
+    return id;
+}
+
+void CancelTransfer(TransferId id)
+{
+    Job *dropped = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(Lock);
+        if (Stopping || Multi == nullptr)
+            return;
+        auto queued = std::find_if(Waiting.begin(), Waiting.end(), [id](const Job *job) { return job->id == id; });
+        if (queued != Waiting.end()) {
+            dropped = *queued;
+            Waiting.erase(queued);
+        } else {
+            // Running, or just ended: the worker stops it if it still runs.
+            Cancelling.insert(id);
+            curl_multi_wakeup(Multi);
+        }
+    }
+    if (dropped != nullptr)
+        Complete(dropped, Ended(TransferEnd::Cancelled));
 }
 
 } // namespace quoteserver
