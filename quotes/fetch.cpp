@@ -1,8 +1,9 @@
 // Quote download: FetchQuotes reads the symbol and tag fields, sends one GET
 // to the quote service, keeps the answer's body in the quote file and shows a
-// 200 answer through ShowTable. Start at FetchQuotes at the bottom; above it,
-// QuoteHost and SettingNumber read the settings, ComposeRequest builds the
-// URL and WriteBody stores the body within its cap. The application sleeps
+// 200 answer that is not a web page through ShowTable. Start at FetchQuotes
+// at the bottom; above it, QuoteHost and SettingNumber read the settings,
+// ComposeRequest builds the URL, WriteBody stores the body within its cap and
+// JudgeTransfer says how the transfer ended (LastDownload). The application sleeps
 // through it all; transfer.cpp keeps the window alive meanwhile. Standard
 // output is never touched: the body has a stream of its own, and the one
 // message goes to standard output and the console line.
@@ -35,12 +36,34 @@ const char QuoteFilePath[] = "ram:stockquote.csv";
 #define DEFAULT_MAX_BYTES (256LL * 1024 * 1024) // the largest answer kept
 #define MAX_MAX_BYTES (1LL << 40)
 
-// The quote file being written and how much of its cap is used.
+#define OPENING_SIZE 16 // enough for "<!DOCTYPE html"
+
+// The quote file being written, how much of its cap is used, and the
+// body's first bytes after any blanks, for telling a web page.
 static struct BodyRecord {
     FILE *file;
     long long stored;
     long long limit;
+    char opening[OPENING_SIZE];
+    size_t openingLength;
 } Body;
+
+// How the last download ended, before it is folded into FetchQuotes' result.
+enum DownloadEnd {
+    DOWNLOAD_SHOWN,         // a 200 answer, shown as a table
+    DOWNLOAD_BAD_HOST,      // the host setting is not a host and port
+    DOWNLOAD_NOT_STARTED,   // no handle, no lock or no quote file
+    DOWNLOAD_FAILED,        // the transfer ended with transfer.result
+    DOWNLOAD_NOT_STORED,    // the quote file could not be written out
+    DOWNLOAD_STATUS,        // the service answered transfer.status
+    DOWNLOAD_WEB_PAGE,      // a 200 answer that is a web page, not a table
+};
+
+static struct TransferRecord {
+    enum DownloadEnd end;
+    CURLcode result;
+    long status;
+} LastDownload;
 
 // Rebuilt from the start at every call; it grows with the fields.
 static std::string RequestText;
@@ -166,6 +189,20 @@ static bool ComposeRequest(CURL *handle, const char *host, const char *symbols, 
     return AppendEscaped(handle, tags);
 }
 
+// Keeps the body's first bytes after blanks (and after a byte order mark
+// at its very start).
+static void NoteOpening(const char *data, size_t length)
+{
+    static const char byteOrderMark[] = "\xEF\xBB\xBF";
+    for (size_t i = 0; i < length && Body.openingLength < OPENING_SIZE; i++) {
+        long long at = Body.stored + (long long)i;
+        char c = data[i];
+        bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n' || (at < 3 && c == byteOrderMark[at]);
+        if (Body.openingLength > 0 || !blank)
+            Body.opening[Body.openingLength++] = c;
+    }
+}
+
 // A short count tells libcurl the body could not be stored; it then ends the
 // transfer with CURLE_WRITE_ERROR. The cap counts the bytes as stored, after
 // any content encoding is undone, so a small packed answer cannot fill RAM:.
@@ -174,24 +211,39 @@ static size_t WriteBody(char *data, size_t size, size_t count, void *)
     size_t length = size * count;
     if ((long long)length > Body.limit - Body.stored)
         return 0;
+    NoteOpening(data, length);
     size_t written = fwrite(data, 1, length, Body.file);
     Body.stored += (long long)written;
     return written;
 }
 
-// "text/html", in any case and with or without parameters: a captive portal
-// or a proxy's error page, not an answer of the quote service.
-static bool IsHtml(const char *contentType)
+// `type` ("text/html"), in any case and with or without parameters.
+static bool IsContentType(const char *contentType, const char *type)
 {
-    if (contentType == nullptr)
-        return false;
     while (*contentType == ' ' || *contentType == '\t')
         contentType++;
-    const size_t length = sizeof "text/html" - 1;
-    if (strncasecmp(contentType, "text/html", length) != 0)
+    const size_t length = strlen(type);
+    if (strncasecmp(contentType, type, length) != 0)
         return false;
     char next = contentType[length];
     return next == '\0' || next == ';' || next == ' ' || next == '\t';
+}
+
+// A captive portal, a proxy's error page or a login wall, not an answer of
+// the quote service: said by its type, or seen in its first bytes whatever
+// its type says (such pages come as text/plain or with no type at all).
+static bool IsWebPage(const char *contentType)
+{
+    static const char *const openings[] = {"<!DOCTYPE html", "<html", "<head", "<body"};
+    if (contentType != nullptr &&
+        (IsContentType(contentType, "text/html") || IsContentType(contentType, "application/xhtml+xml")))
+        return true;
+    for (const char *opening : openings) {
+        size_t length = strlen(opening);
+        if (Body.openingLength >= length && strncasecmp(Body.opening, opening, length) == 0)
+            return true;
+    }
+    return false;
 }
 
 static const char *FieldText(struct Object *field)
@@ -231,57 +283,64 @@ static bool SetOptions(CURL *handle)
     return ok;
 }
 
-// Every path releases the handle and closes the files it opened; the list
-// and the window title change only through ShowTable after a 200 that is not
-// an HTML page. The lock is held until ShowTable has read the quote file, so
-// another program's download cannot rewrite it in between.
-static LONG Download(const char *symbols, const char *tags)
+static void Ended(enum DownloadEnd end, CURLcode result = CURLE_OK, long status = 0)
+{
+    LastDownload = {end, result, status};
+}
+
+// How a transfer that ran came out, read from the handle before it goes.
+static void JudgeTransfer(CURL *handle, CURLcode result, bool stored)
+{
+    long status = 0;
+    char *contentType = nullptr;
+    if (result != CURLE_OK)
+        return Ended(DOWNLOAD_FAILED, result);
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &contentType);
+    if (!stored) // a file that could not be flushed does not hold the answer
+        Ended(DOWNLOAD_NOT_STORED, result, status);
+    else if (status != 200)
+        Ended(DOWNLOAD_STATUS, result, status);
+    else if (IsWebPage(contentType))
+        Ended(DOWNLOAD_WEB_PAGE, result, status);
+    else
+        Ended(DOWNLOAD_SHOWN, result, status);
+}
+
+// Every path releases the handle and closes the files it opened, and sets
+// LastDownload; the list and the window title change only through ShowTable
+// after a 200 that is not a web page. The lock is held until ShowTable has
+// read the quote file, so another program's download cannot rewrite it in
+// between.
+static void Download(const char *symbols, const char *tags)
 {
     const char *host = QuoteHost();
     if (host == nullptr)
-        return -1;
+        return Ended(DOWNLOAD_BAD_HOST);
     CURL *handle = curl_easy_init();
     if (handle == nullptr)
-        return -1;
+        return Ended(DOWNLOAD_NOT_STARTED);
     FILE *lock = nullptr;
-    if (!ComposeRequest(handle, host, symbols, tags) || (lock = TakeQuoteLock(TotalTimeout())) == nullptr) {
-        curl_easy_cleanup(handle);
-        return -1;
-    }
-    FILE *quoteFile = ixemul_fopen(QuoteFilePath, "we");
-    if (quoteFile == nullptr) {
+    FILE *quoteFile = nullptr;
+    if (!ComposeRequest(handle, host, symbols, tags) || (lock = TakeQuoteLock(TotalTimeout())) == nullptr ||
+        (quoteFile = ixemul_fopen(QuoteFilePath, "we")) == nullptr) {
         curl_easy_cleanup(handle);
         ReleaseQuoteLock(lock);
-        return -1;
+        return Ended(DOWNLOAD_NOT_STARTED);
     }
-    Body = {quoteFile, 0, MaxBytes()};
+    Body = {quoteFile, 0, MaxBytes(), {}, 0};
     CURLcode result = CURLE_FAILED_INIT;
     if (SetOptions(handle))
         result = RunTransfer(handle, host);
-    long status = 0;
-    bool html = false;
-    if (result == CURLE_OK) {
-        char *contentType = nullptr;
-        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-        curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &contentType);
-        html = IsHtml(contentType);
-    }
-    curl_easy_cleanup(handle);
-    // A file that could not be flushed does not hold the answer.
     bool stored = fclose(quoteFile) == 0;
-    Body = {nullptr, 0, 0};
-
-    LONG outcome = 0;
-    if (result != CURLE_OK || !stored || status <= 0 || (status == 200 && html))
-        outcome = -1;
-    else if (status != 200)
-        outcome = (LONG)status;
-    else {
+    JudgeTransfer(handle, result, stored);
+    curl_easy_cleanup(handle);
+    Body = {nullptr, 0, 0, {}, 0};
+    if (LastDownload.end == DOWNLOAD_SHOWN) {
         SetAttrs(App, MUIA_Application_Console, ""); // the progress is done with
         ShowTable(QuoteFilePath);
     }
     ReleaseQuoteLock(lock);
-    return outcome;
 }
 
 // The application sleeps from the first step to the last, failures included:
@@ -292,7 +351,10 @@ LONG FetchQuotes(void)
     const char *tags = FieldText(TagField);
     SetAttrs(App, MUIA_Application_Sleep, TRUE);
     SetSignal(0, SIGBREAKF_CTRL_C); // a break from before is not meant for this transfer
-    LONG outcome = Download(symbols, tags);
+    Download(symbols, tags);
+    LONG outcome = LastDownload.end == DOWNLOAD_SHOWN ? 0
+                   : LastDownload.end == DOWNLOAD_STATUS && LastDownload.status > 0 ? (LONG)LastDownload.status
+                                                                                    : -1;
     if (outcome != 0)
         ReportFailure();
     SetAttrs(App, MUIA_Application_Sleep, FALSE);

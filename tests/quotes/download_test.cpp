@@ -3,6 +3,7 @@
 // total time cap; a stall keeps the view pumping; HTML pages, packed bodies
 // and answers over the size cap; the busy state around every transfer; the
 // console line with progress and errors; the lock another download holds.
+// A web page is told by its type or by its first bytes, whatever its type.
 // Time bounds here are watchdogs far above what a case needs: only a
 // transfer that was not cut short goes past them.
 #include "harness.h"
@@ -179,11 +180,23 @@ std::vector<AnswerCase> AnswerCases()
     const std::string big = "Name\n" + std::string(100000, 'a') + "\n";
     const std::string packedBig = Gzip(big);
     const std::string over(5000, 'b');
+    const std::string xhtml =
+        "<?xml version=\"1.0\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><body>Log in</body></html>";
+    const std::string doctype = "\xEF\xBB\xBF\r\n  <!doctype HTML>\n<html><body>Access denied</body></html>\n";
+    const std::string bare = "\n\t<BODY>Too many requests</BODY>\n";
+    const std::string angled = "<b>Name</b>,Last\ngoog,16.34\n";
     return {
         {"CsvIsShown", Head("text/csv", csv.size()) + csv, nullptr, 0, csv, {"Name|Last", "goog|16.34"}},
         {"HtmlPageIsRefused", Head("text/html", html.size()) + html, nullptr, -1, html, {}},
         {"HtmlWithParametersInCapitalsIsRefused", Head("TEXT/HTML; charset=UTF-8", html.size()) + html, nullptr, -1,
          html, {}},
+        {"XhtmlPageIsRefused", Head("application/xhtml+xml", xhtml.size()) + xhtml, nullptr, -1, xhtml, {}},
+        {"HtmlPageAsPlainTextIsRefused", Head("text/plain", doctype.size()) + doctype, nullptr, -1, doctype, {}},
+        {"HtmlPageWithoutTypeIsRefused",
+         "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(bare.size()) + "\r\n\r\n" + bare, nullptr, -1, bare, {}},
+        {"HtmlPageAsCsvIsRefused", Head("text/csv", html.size()) + html, nullptr, -1, html, {}},
+        {"TableWithAnAngledFirstCellIsShown", Head("text/plain", angled.size()) + angled, nullptr, 0, angled,
+         {"<b>Name</b>|Last", "goog|16.34"}},
         {"GzipBodyIsStoredPlain", Head("text/csv", packed.size(), "Content-Encoding: gzip\r\n") + packed, nullptr, 0,
          csv, {"Name|Last", "goog|16.34"}},
         {"AnswerAtTheCapIsKept", Head("text/csv", csv.size()) + csv, "21", 0, csv, {"Name|Last", "goog|16.34"}},
