@@ -13,6 +13,7 @@
 #include <mui/NList_mcc.h>
 #include <platform/input.h>
 #include <platform/inspect.h>
+#include <platform/testing.h>
 #include <proto/exec.h>
 #include <ui/ui.h>
 

@@ -1,7 +1,7 @@
 // exec.library of this layer: the three libraries the program opens, with
-// versions of their own, whether each is withheld, the log of every open and
-// close, Wait and the break signal (SetSignal). The test knobs that withhold
-// the libraries or lower their versions are in testsupport/. Opening
+// versions of their own, Wait and the break signal (SetSignal). Opening and
+// closing go through vectors (layer.h), which the test knobs of testsupport/
+// take over to withhold a library and to log every open and close. Opening
 // muimaster.library first brings up the desktop view, if one is registered.
 #include "layer.h"
 
@@ -9,17 +9,15 @@
 #include <proto/exec.h>
 
 #include <cstring>
-#include <string>
 
 namespace platform {
 
 LibraryEntry Libraries[LIBRARY_COUNT] = {
-    {"intuition.library", 51, {}, false},
-    {"graphics.library", 51, {}, false},
-    {"muimaster.library", 21, {}, false},
+    {"intuition.library", 51, {}},
+    {"graphics.library", 51, {}},
+    {"muimaster.library", 21, {}},
 };
 
-std::string LibraryLog;
 ULONG RaisedSignals = 0; // the break signal, once the user has cancelled
 
 LibraryEntry *FindLibrary(CONST_STRPTR name)
@@ -34,24 +32,37 @@ LibraryEntry *FindLibrary(CONST_STRPTR name)
 
 namespace {
 
-void Log(const char *what, CONST_STRPTR name)
+struct Library *OwnOpenLibrary(CONST_STRPTR name, ULONG version)
 {
-    if (!LibraryLog.empty())
-        LibraryLog += ',';
-    LibraryLog += what;
-    LibraryLog += ':';
-    LibraryLog += name ? name : "(null)";
+    LibraryEntry *entry = FindLibrary(name);
+    bool ok = entry && entry->library.lib_Version >= version;
+    if (ok && std::strcmp(entry->name, "muimaster.library") == 0 && entry->library.lib_OpenCnt == 0)
+        ok = BringUpView();
+    if (!ok)
+        return nullptr;
+    entry->library.lib_OpenCnt++;
+    return &entry->library;
+}
+
+bool OwnCloseLibrary(struct Library *library)
+{
+    for (LibraryEntry &entry : Libraries)
+        if (library == &entry.library && entry.library.lib_OpenCnt > 0) {
+            entry.library.lib_OpenCnt--;
+            return true;
+        }
+    return false;
 }
 
 } // namespace
 
+constinit OpenLibraryEntry *OpenLibraryVector = OwnOpenLibrary;
+constinit CloseLibraryEntry *CloseLibraryVector = OwnCloseLibrary;
+
 void ResetLibraries()
 {
-    for (LibraryEntry &entry : Libraries) {
+    for (LibraryEntry &entry : Libraries)
         entry.library = {entry.name, entry.defaultVersion, 0, 0};
-        entry.withheld = false;
-    }
-    LibraryLog.clear();
 }
 
 void RaiseSignals(ULONG raised) { RaisedSignals |= raised; }
@@ -68,29 +79,9 @@ struct LibrariesAtStart {
 
 using namespace platform;
 
-struct Library *OpenLibrary(CONST_STRPTR name, ULONG version)
-{
-    LibraryEntry *entry = FindLibrary(name);
-    bool ok = entry && !entry->withheld && entry->library.lib_Version >= version;
-    if (ok && std::strcmp(entry->name, "muimaster.library") == 0 && entry->library.lib_OpenCnt == 0)
-        ok = BringUpView();
-    if (!ok) {
-        Log("fail", name);
-        return nullptr;
-    }
-    entry->library.lib_OpenCnt++;
-    Log("open", name);
-    return &entry->library;
-}
+struct Library *OpenLibrary(CONST_STRPTR name, ULONG version) { return OpenLibraryVector(name, version); }
 
-void CloseLibrary(struct Library *library)
-{
-    for (LibraryEntry &entry : Libraries)
-        if (library == &entry.library && entry.library.lib_OpenCnt > 0) {
-            entry.library.lib_OpenCnt--;
-            Log("close", entry.name);
-        }
-}
+void CloseLibrary(struct Library *library) { CloseLibraryVector(library); }
 
 ULONG Wait(ULONG mask) { return CurrentView()->Wait(mask); }
 

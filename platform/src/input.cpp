@@ -1,7 +1,7 @@
 // The user's input: the functions of platform/input.h queue events; NewInput
-// (and Input_Flush) applies them in order through the same calls a program
-// would make, so notifications fire exactly as for a real user. The queue of
-// return identifiers and the requester answers live here too.
+// (and the tests' Input_Flush) applies them in order through the same calls a
+// program would make, so notifications fire exactly as for a real user. The
+// queue of return identifiers lives here too.
 // Start at Input_ApplyQueued, then ApplyKey for the keyboard rules.
 #include "layer.h"
 #include "object.h"
@@ -17,9 +17,6 @@
 #include <string>
 
 namespace platform {
-
-InputIdleHandler IdleHandler = nullptr;
-APTR IdleUser = nullptr;
 
 namespace {
 
@@ -40,7 +37,6 @@ struct InputEvent {
 
 std::deque<InputEvent> Events;
 std::deque<LONG> ReturnIds;
-std::deque<LONG> Answers;
 
 // While the application sleeps its input is dropped, not kept for later: a
 // click made in impatience must not start the command again once it wakes.
@@ -317,23 +313,6 @@ bool Input_NextReturnId(LONG *id)
 
 void Input_QueueReturnId(LONG id) { ReturnIds.push_back(id); }
 
-bool Input_PopRequesterAnswer(LONG *answer)
-{
-    if (Answers.empty())
-        return false;
-    *answer = Answers.front();
-    Answers.pop_front();
-    return true;
-}
-
-bool Input_RunIdleHandler()
-{
-    if (!IdleHandler)
-        return false;
-    IdleHandler(IdleUser);
-    return true;
-}
-
 void Input_Forget(Object *object)
 {
     for (InputEvent &event : Events)
@@ -345,9 +324,6 @@ void ResetInput()
 {
     Events.clear();
     ReturnIds.clear();
-    Answers.clear();
-    IdleHandler = nullptr;
-    IdleUser = nullptr;
 }
 
 bool InputPending() { return !Events.empty() || !ReturnIds.empty(); }
@@ -366,5 +342,3 @@ void Input_CloseRequest(struct Object *window) { Queue(InputKind::Close, window)
 void Input_Activate(struct Object *object) { Queue(InputKind::Activate, object); }
 void Input_ListActivate(struct Object *list, LONG position) { Queue(InputKind::ListActivate, list, position); }
 void Input_ListDoubleClick(struct Object *list, LONG position) { Queue(InputKind::ListDoubleClick, list, position); }
-void Input_QueueRequesterAnswer(LONG answer) { Answers.push_back(answer); }
-void Input_Flush(void) { Input_ApplyQueued(); }

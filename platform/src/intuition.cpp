@@ -1,10 +1,10 @@
 // intuition.library of this layer, and the toolkit's requester: the hook
-// gate (CallHookPkt), DisplayBeep, MUI_RequestA and what tests read of them.
+// gate (CallHookPkt), DisplayBeep and MUI_RequestA, the last two through
+// vectors (layer.h) that testsupport/ takes over to keep what tests read.
 // Every hook the layer calls goes through CallHookPkt.
 #include "layer.h"
 
 #include <libraries/mui.h>
-#include <platform/inspect.h>
 #include <platform/view.h>
 #include <proto/intuition.h>
 
@@ -14,14 +14,6 @@
 
 namespace platform {
 namespace {
-
-struct RequestRecord {
-    std::string title, gadgets, text;
-    PlatformRequest shown = {"", "", "", 0};
-};
-
-RequestRecord LastRequest;
-LONG Beeps = 0;
 
 // The toolkit's text formatting: %s %d %ld %u %lu %x %lx %c %%, one word per argument.
 std::string FormatRequest(CONST_STRPTR format, const IPTR *params)
@@ -61,13 +53,18 @@ std::string FormatRequest(CONST_STRPTR format, const IPTR *params)
     return out;
 }
 
+LONG OwnRequest(struct Object *app, struct Object *window, CONST_STRPTR title, CONST_STRPTR gadgets,
+               CONST_STRPTR text)
+{
+    return CurrentView()->Request(app, window, title, gadgets, text);
+}
+
+void OwnBeep() { CurrentView()->Beep(); }
+
 } // namespace
 
-void ResetRequests()
-{
-    LastRequest = RequestRecord();
-    Beeps = 0;
-}
+constinit RequestEntry *RequestVector = OwnRequest;
+constinit BeepEntry *BeepVector = OwnBeep;
 
 } // namespace platform
 
@@ -83,26 +80,11 @@ IPTR CallHookPkt(struct Hook *hook, APTR object, APTR message)
     return entry->Func(hook, object, message);
 }
 
-void DisplayBeep(struct Screen *)
-{
-    ++Beeps;
-    CurrentView()->Beep();
-}
+void DisplayBeep(struct Screen *) { BeepVector(); }
 
 LONG MUI_RequestA(struct Object *app, struct Object *window, ULONG, CONST_STRPTR title, CONST_STRPTR gadgets,
                   CONST_STRPTR format, APTR params)
 {
-    LastRequest.title = title ? title : "";
-    LastRequest.gadgets = gadgets ? gadgets : "";
-    LastRequest.text = FormatRequest(format ? format : "", static_cast<const IPTR *>(params));
-    LastRequest.shown.title = LastRequest.title.c_str();
-    LastRequest.shown.gadgets = LastRequest.gadgets.c_str();
-    LastRequest.shown.text = LastRequest.text.c_str();
-    LastRequest.shown.count++;
-    return CurrentView()->Request(app, window, LastRequest.shown.title, LastRequest.shown.gadgets,
-                                  LastRequest.shown.text);
+    std::string text = FormatRequest(format ? format : "", static_cast<const IPTR *>(params));
+    return RequestVector(app, window, title ? title : "", gadgets ? gadgets : "", text.c_str());
 }
-
-const struct PlatformRequest *Platform_LastRequest(void) { return &LastRequest.shown; }
-
-LONG Platform_BeepCount(void) { return Beeps; }

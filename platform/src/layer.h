@@ -1,19 +1,18 @@
 // What the layer's own modules offer each other beyond the object model:
-// the input queue (input.cpp), the pieces of Platform_Reset that each module owns, and the state that the
-// test knobs (testsupport/) set and read.
+// the input queue (input.cpp), the pieces of Platform_Reset that each module
+// owns, the libraries, and the entry points that the test-support library
+// (testsupport/) takes over to steer and watch the layer.
 #pragma once
 
 #include <exec/types.h>
 #include <platform/view.h>
 #include <proto/exec.h>
 
-#include <set>
 #include <string>
 
 #include <cstddef>
 
 struct Object;
-typedef void (*InputIdleHandler)(APTR user);
 
 namespace platform {
 
@@ -21,8 +20,6 @@ namespace platform {
 void Input_ApplyQueued();          // applies every queued input event in order
 bool Input_NextReturnId(LONG *id); // the oldest return identifier, if any
 void Input_QueueReturnId(LONG id);
-bool Input_PopRequesterAnswer(LONG *answer);
-bool Input_RunIdleHandler();       // the test's idle handler, if one is set (false: none is)
 void Input_Forget(struct Object *object); // drops queued events that name a going object
 
 // ---- exec.cpp: raises signals of the program's task (the break signal)
@@ -37,32 +34,47 @@ void Console_Clear();
 bool BringUpView();
 
 // ---- the pieces of Platform_Reset
-void ResetObjects();   // object.cpp: disposes every live object, forgets failing classes
+void ResetObjects();   // object.cpp: disposes every live object
 void ResetLibraries(); // exec.cpp
 void ResetInput();     // input.cpp
-void ResetRequests();  // intuition.cpp: requester record, beeps
 void ResetHeadless();  // view.cpp: the headless view's record
 void ResetConsole();   // console.cpp: the console line
 void ResetSignals();   // exec.cpp: no signal raised
 
-// ---- state the test knobs set
-// exec.cpp: the three libraries and the log of every open and close.
+// ---- exec.cpp: the three libraries (their versions and open counts).
 struct LibraryEntry {
     const char *name;
     UWORD defaultVersion;
     struct Library library;
-    bool withheld;
 };
 const int LIBRARY_COUNT = 3;
 extern LibraryEntry Libraries[LIBRARY_COUNT];
 LibraryEntry *FindLibrary(CONST_STRPTR name);
-extern std::string LibraryLog;
-// object.cpp: classes whose objects cannot be made.
-extern std::set<std::string> FailingClasses;
-// input.cpp: what a headless Wait calls when no input is queued.
-extern InputIdleHandler IdleHandler;
-extern APTR IdleUser;
-// volumes.cpp: where PROGDIR: points instead of the program's folder (empty: nowhere else).
-extern std::string ProgramDirOverride;
+
+// ---- entry points that the test-support library takes over, as exec's
+// SetFunction patches a library's vector: each starts as its module's own
+// function, and the layer keeps or checks no test's state of its own. A
+// replacement does its part and calls the entry it replaced.
+// exec.cpp: a library of at least `version`, or null; false when `library` was not open.
+using OpenLibraryEntry = struct Library *(CONST_STRPTR name, ULONG version);
+using CloseLibraryEntry = bool(struct Library *library);
+extern OpenLibraryEntry *OpenLibraryVector;
+extern CloseLibraryEntry *CloseLibraryVector;
+// object.cpp: ends a creation once its tags are applied; false fails it.
+using FinishObjectEntry = bool(struct Object *object, CONST_STRPTR className);
+extern FinishObjectEntry *FinishObjectVector;
+// intuition.cpp: a requester, its text formatted (the gadget number); a beep.
+using RequestEntry = LONG(struct Object *app, struct Object *window, CONST_STRPTR title, CONST_STRPTR gadgets,
+                          CONST_STRPTR text);
+using BeepEntry = void();
+extern RequestEntry *RequestVector;
+extern BeepEntry *BeepVector;
+// view.cpp: a headless Wait with no input queued asks this; true when someone
+// may have queued some (the layer's own: false, no input can ever come).
+using IdleEntry = bool();
+extern IdleEntry *IdleVector;
+// volumes.cpp: the folder of the program, where PROGDIR: starts looking.
+using ProgramFolderEntry = std::string();
+extern ProgramFolderEntry *ProgramFolderVector;
 
 } // namespace platform

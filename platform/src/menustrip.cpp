@@ -13,7 +13,6 @@
 #include "object.h"
 #include "window.h"
 
-#include <platform/inspect.h>
 
 #include <cctype>
 #include <cstring>
@@ -190,12 +189,3 @@ Object *Menustrip_FindTitle(Object *strip, CONST_STRPTR title)
 }
 
 } // namespace platform
-
-using namespace platform;
-
-struct Object *Platform_FindMenuItem(struct Object *window, CONST_STRPTR label)
-{
-    if (!IsLive(window) || !window->IsA(Kind::Window))
-        return nullptr;
-    return Menustrip_FindTitle(static_cast<WindowObject *>(window)->data.menustrip, label);
-}

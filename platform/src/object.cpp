@@ -11,13 +11,11 @@
 #include <platform/view.h>
 
 #include <cstring>
-#include <set>
-#include <string>
 #include <unordered_set>
 
 namespace platform {
 
-std::set<std::string> FailingClasses;
+std::unordered_set<Object *> LiveSet;
 
 namespace {
 
@@ -33,7 +31,6 @@ const ClassEntry Classes[] = {
     {MUIC_Menu, MakeMenu},               {MUIC_Menuitem, MakeMenuitem},
 };
 
-std::unordered_set<Object *> LiveSet;
 Object *LastLive = nullptr; // the object IsLive found last; cleared when it goes
 std::vector<Object *> Graveyard; // disposed while a notification ran
 
@@ -130,6 +127,12 @@ const struct TagItem *NextTag(const struct TagItem *&cursor)
     return nullptr;
 }
 
+namespace {
+bool OwnFinishObject(Object *object, CONST_STRPTR) { return object->Finish(); }
+} // namespace
+
+constinit FinishObjectEntry *FinishObjectVector = OwnFinishObject;
+
 Object *NewObject(CONST_STRPTR className, const struct TagItem *tags)
 {
     if (!className)
@@ -146,7 +149,7 @@ Object *NewObject(CONST_STRPTR className, const struct TagItem *tags)
         IPTR value = tag->ti_Data;
         object->Set(static_cast<ULONG>(tag->ti_Tag), value, true);
     }
-    bool ok = object->Finish() && FailingClasses.count(className) == 0;
+    bool ok = FinishObjectVector(object, className);
     if (!ok) {
         // Nothing is left behind: the children it took go with it.
         if (object->family.parent)
@@ -168,7 +171,6 @@ void ResetObjects()
         for (Object *root : roots)
             if (IsLive(root))
                 MUI_DisposeObject(root);
-    FailingClasses.clear();
 }
 
 } // namespace platform
@@ -246,33 +248,3 @@ struct Object *Platform_Child(struct Object *object, LONG index)
         return nullptr;
     return object->family.children[index];
 }
-
-LONG Platform_NotifyCount(struct Object *object)
-{
-    if (!IsLive(object))
-        return 0;
-    LONG count = 0;
-    for (const NotifyNode &node : object->notify.nodes)
-        if (!node.removed)
-            ++count;
-    return count;
-}
-
-BOOL Platform_Notification(struct Object *object, LONG index, struct PlatformNotification *out)
-{
-    if (!IsLive(object) || !out || index < 0)
-        return FALSE;
-    for (const NotifyNode &node : object->notify.nodes) {
-        if (node.removed || index-- > 0)
-            continue;
-        out->attribute = node.attribute;
-        out->trigger = node.trigger;
-        out->target = node.target;
-        out->words = static_cast<LONG>(node.action.size());
-        out->action = node.action.data();
-        return TRUE;
-    }
-    return FALSE;
-}
-
-LONG Platform_LiveObjects(void) { return static_cast<LONG>(LiveSet.size()); }

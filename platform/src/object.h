@@ -9,6 +9,7 @@
 #include <libraries/mui.h>
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace platform {
@@ -112,6 +113,8 @@ template <class F> bool WalkTree(Object *object, F &&visit)
 }
 
 // ---- life (object.cpp)
+// Every object made and not yet disposed; only RegisterLive and disposal change it.
+extern std::unordered_set<Object *> LiveSet;
 bool IsLive(Object *object);
 void RegisterLive(Object *object);
 // Creates an object of a registered class and applies the tags; null on failure.

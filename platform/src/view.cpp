@@ -1,9 +1,10 @@
 // The view the object model talks to. The headless view (the default, and the
 // one SetView(nullptr) restores) records each call; its Wait returns at once
-// while input is queued, asks the test's idle handler otherwise, and aborts
-// with one line on stderr when still nothing waits, so a test that forgot to
-// feed input fails instead of hanging. Without any idle handler (a program run
-// headless) the application is asked to quit instead. BringUpView picks the
+// while input is queued, asks IdleVector otherwise (where a test feeds its
+// next input), and aborts with one line on stderr when still nothing waits, so
+// a test that forgot to feed input fails instead of hanging. With nobody to
+// feed it (a program run headless) the application is asked to quit instead.
+// A headless requester is answered at once with the last gadget (0). BringUpView picks the
 // view from the registered factories and the environment and, when it finds
 // none, keeps the hint a person needs.
 #include "layer.h"
@@ -23,6 +24,8 @@ namespace platform {
 namespace {
 
 HeadlessRecord Record;
+
+bool NoInputCanCome() { return false; }
 
 void Note(ViewCall call, struct Object *object, ULONG attribute = 0, IPTR value = 0,
           ListChange change = ListChange::Redraw, LONG position = 0, LONG count = 0)
@@ -52,7 +55,7 @@ public:
         Note(ViewCall::Wait, nullptr, 0, mask);
         bool scripted = true;
         if (!InputPending())
-            scripted = Input_RunIdleHandler();
+            scripted = IdleVector();
         if (InputPending() && (mask & InputSignal))
             return InputSignal;
         if (!scripted && (mask & InputSignal)) {
@@ -70,9 +73,7 @@ public:
     LONG Request(struct Object *, struct Object *, CONST_STRPTR, CONST_STRPTR, CONST_STRPTR) override
     {
         Note(ViewCall::Request, nullptr);
-        LONG answer = 0;
-        Input_PopRequesterAnswer(&answer);
-        return answer;
+        return 0;
     }
     void Beep() override { Note(ViewCall::Beep, nullptr); }
     void OpenConfigWindow(struct Object *app) override { Note(ViewCall::OpenConfigWindow, app); }
@@ -94,6 +95,8 @@ bool TryFactory(ViewFactory factory)
 }
 
 } // namespace
+
+constinit IdleEntry *IdleVector = NoInputCanCome;
 
 void SetView(View *view) { Current = view ? view : &Headless; }
 View *CurrentView() { return Current; }

@@ -17,9 +17,6 @@
 #include <pwd.h>
 
 namespace platform {
-
-std::string ProgramDirOverride;
-
 namespace {
 
 // An environment folder counts only when it is set and absolute, as the XDG
@@ -110,22 +107,27 @@ bool HasDataFolder(const std::string &folder)
 #define TICKERLENS_INSTALLED_DATA "../share/tickerlens"
 #endif
 
+// The folder of the running program's file.
+std::string ExecutableFolder()
+{
+    char exe[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (length <= 0)
+        return std::string();
+    exe[length] = '\0';
+    char *slash = strrchr(exe, '/');
+    if (slash == nullptr)
+        return std::string();
+    return std::string(exe, slash == exe ? 1 : static_cast<size_t>(slash - exe));
+}
+
 // The program's folder, or the installed data folder found from it when the
 // data files are not next to the program. Nothing here is created.
 std::string ProgramFolder()
 {
-    std::string folder = ProgramDirOverride;
-    if (folder.empty()) {
-        char exe[PATH_MAX];
-        ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
-        if (length <= 0)
-            return std::string();
-        exe[length] = '\0';
-        char *slash = strrchr(exe, '/');
-        if (slash == nullptr)
-            return std::string();
-        folder.assign(exe, slash == exe ? 1 : static_cast<size_t>(slash - exe));
-    }
+    std::string folder = ProgramFolderVector();
+    if (folder.empty())
+        return folder;
     if (!HasDataFolder(folder)) {
         std::string installed = folder + "/" + TICKERLENS_INSTALLED_DATA;
         if (TICKERLENS_INSTALLED_DATA[0] != '\0' && HasDataFolder(installed))
@@ -150,6 +152,8 @@ const Volume Volumes[] = {
 };
 
 } // namespace
+
+constinit ProgramFolderEntry *ProgramFolderVector = ExecutableFolder;
 
 std::string MapPath(CONST_STRPTR path)
 {

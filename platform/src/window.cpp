@@ -244,15 +244,3 @@ void Window_Forget(Object *object, Object *going)
 }
 
 } // namespace platform
-
-using namespace platform;
-
-LONG Platform_CycleChain(struct Object *window, struct Object **chain, LONG max)
-{
-    std::vector<Object *> found;
-    if (IsLive(window))
-        Window_Chain(window, found);
-    for (LONG i = 0; chain && i < max && static_cast<size_t>(i) < found.size(); ++i)
-        chain[i] = found[i];
-    return static_cast<LONG>(found.size());
-}

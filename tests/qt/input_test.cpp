@@ -5,6 +5,7 @@
 
 #include "widgets.h"
 
+#include <platform/testing.h>
 #include <QAction>
 #include <QLineEdit>
 #include <QMenuBar>

@@ -6,6 +6,7 @@
 
 #include "widgets.h"
 
+#include <platform/testing.h>
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>

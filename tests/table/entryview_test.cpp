@@ -9,6 +9,7 @@
 #include <table/internal.h>
 #include <platform/inspect.h>
 #include <platform/input.h>
+#include <platform/testing.h>
 #include <state/state.h>
 
 namespace {

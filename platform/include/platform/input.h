@@ -34,7 +34,7 @@ void Input_Press(struct Object *button);
 void Input_Release(struct Object *button, BOOL overButton);
 void Input_Click(struct Object *button); // press, then release over it
 
-// Chooses a menu item object (see Platform_FindMenuItem).
+// Chooses a menu item object.
 void Input_ChooseMenuItem(struct Object *item);
 
 // The user edits a text field: its whole new text (the field becomes active).
@@ -56,12 +56,3 @@ void Input_Activate(struct Object *object);
 // The list: the user moves the cursor to `position`, or double-clicks it.
 void Input_ListActivate(struct Object *list, LONG position);
 void Input_ListDoubleClick(struct Object *list, LONG position);
-
-// The answer the next requester gets (1..n-1 from the left, 0 for the last gadget).
-// Without a queued answer a headless requester is answered 0 at once.
-void Input_QueueRequesterAnswer(LONG answer);
-
-// An input event applied outside NewInput: tests that do not run a main loop call this
-// to apply everything queued so far (notifications fire; return identifiers stay queued).
-void Input_Flush(void);
-
