@@ -21,7 +21,8 @@ enum {
     DISPATCH_HIDE_ENTRY = 3,   // Escape on the table or the entry view
 };
 
-struct Hook DispatchHookRecord = {{0, 0}, HOOK_GATE_ENTRY, DispatchHook, 0};
+static IPTR DispatchHook(struct Hook *hook, APTR object, APTR message);
+static struct Hook DispatchHookRecord = {{0, 0}, HOOK_GATE_ENTRY, DispatchHook, 0};
 
 static void NotifyHook(struct Object *source, ULONG attribute, IPTR trigger, LONG selector)
 {
@@ -98,7 +99,7 @@ void SetupNotifications(BOOL install)
         RemoveNotifications();
 }
 
-IPTR DispatchHook(struct Hook *hook, APTR object, APTR message)
+static IPTR DispatchHook(struct Hook *hook, APTR object, APTR message)
 {
     (void)hook;
     (void)object;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <exec/types.h>
-#include <proto/intuition.h>
 
 struct Object;
 
@@ -27,8 +26,6 @@ struct Object;
 
 struct Object *CreateApplication(void);
 void SetupNotifications(BOOL install);
-IPTR DispatchHook(struct Hook *hook, APTR object, APTR message);
-extern struct Hook DispatchHookRecord;
 
 // The actions of identifiers 45 to 49.
 void ClearSymbols(void);

@@ -2,13 +2,15 @@
 // restored at start (the permanent ones winning), the settings window's
 // buttons and close gadget, its Tab order, the main window's close gadget and
 // a shutdown that may run twice, the clear actions, and DispatchHook reached
-// through its own hook record.
+// through the hook record that the notifications name.
 #include "harness.h"
 
 #include <libraries/mui.h>
 #include <mui/BetterString_mcc.h>
+#include <mui/NList_mcc.h>
 #include <platform/input.h>
 #include <platform/inspect.h>
+#include <platform/testing.h>
 
 #include "state/state.h"
 #include "app/app.h"
@@ -248,17 +250,35 @@ TEST_F(Wiring, CloseGadgetShutsDownAndASecondShutdownIsHarmless)
     EXPECT_TRUE(Running);
 }
 
-// The record goes through the table's gate to DispatchHook with its three words.
+// The hook that an object's notifications call (MUIM_CallHook), or null.
+struct Hook *CalledHook(struct Object *object, ULONG attribute)
+{
+    for (LONG i = 0; i < Platform_NotifyCount(object); i++) {
+        struct PlatformNotification node = {};
+        if (Platform_Notification(object, i, &node) && node.attribute == attribute && node.words >= 2 &&
+            node.action[0] == MUIM_CallHook)
+            return reinterpret_cast<struct Hook *>(node.action[1]);
+    }
+    return nullptr;
+}
+
+// The program's one call hook, as the close gadget's notification names it,
+// goes through the table's gate to DispatchHook with its three words.
 TEST_F(Wiring, DispatchHookActsOnItsSelectors)
 {
+    struct Hook *hook = CalledHook(MainWindow, MUIA_Window_CloseRequest);
+    ASSERT_NE(hook, nullptr);
+    for (ULONG attribute : {MUIA_NList_Active, MUIA_NList_DoubleClick, MUIA_Pressed})
+        EXPECT_EQ(CalledHook(QuoteList, attribute), hook) << "the list's notification on " << attribute;
+
     IPTR unknown[] = {7, 0, 0};
-    EXPECT_EQ(CallHookPkt(&DispatchHookRecord, App, unknown), 0u);
+    EXPECT_EQ(CallHookPkt(hook, App, unknown), 0u);
     EXPECT_TRUE(Running);
     EXPECT_NE(Get(MainWindow, MUIA_Window_Open), 0u);
 
     // The value word's low 16 bits are the install flag: 0x10000 is shutdown.
     IPTR shutdown[] = {0, 0, 0x10000};
-    EXPECT_EQ(CallHookPkt(&DispatchHookRecord, App, shutdown), 0u);
+    EXPECT_EQ(CallHookPkt(hook, App, shutdown), 0u);
     EXPECT_FALSE(Running);
     EXPECT_EQ(Get(MainWindow, MUIA_Window_Open), 0u);
 }
