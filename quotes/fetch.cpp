@@ -2,17 +2,20 @@
 // to the quote service, keeps the answer's body in the quote file and shows a
 // 200 answer that is not a web page through ShowTable. Start at FetchQuotes
 // at the bottom; above it, QuoteHost and SettingNumber read the settings,
-// ComposeRequest builds the URL, WriteBody stores the body within its cap and
-// JudgeTransfer says how the transfer ended (LastDownload). The application sleeps
-// through it all; transfer.cpp keeps the window alive meanwhile. Standard
-// output is never touched: the body has a stream of its own, and the one
-// message goes to standard output and the console line.
+// ComposeRequest builds the URL and WriteBody stores the body within its
+// cap. The application sleeps through it all; transfer.cpp keeps the window
+// alive meanwhile. Standard output is never touched: the body has a stream
+// of its own. How the download ended is kept in Outcome (outcome.cpp): a
+// failure prints its one message and the status line adds the reason; a
+// quote shown says its rows and time there.
+#include "outcome.h"
 #include "quotes.h"
 #include "transfer.h"
 
 #include <ixemul/stdio.h>
 #include <libraries/mui.h>
 #include <mui/BetterString_mcc.h>
+#include <mui/NList_mcc.h>
 #include <proto/exec.h>
 #include <state/state.h>
 #include <table/table.h>
@@ -23,8 +26,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
-#include <strings.h>
 
 const char QuoteFilePath[] = "ram:stockquote.csv";
 
@@ -36,42 +39,83 @@ const char QuoteFilePath[] = "ram:stockquote.csv";
 #define DEFAULT_MAX_BYTES (256LL * 1024 * 1024) // the largest answer kept
 #define MAX_MAX_BYTES (1LL << 40)
 
-#define OPENING_SIZE 16 // enough for "<!DOCTYPE html"
-
-// The quote file being written, how much of its cap is used, and the
-// body's first bytes after any blanks, for telling a web page.
+// The quote file being written and how much of its cap is used.
 static struct BodyRecord {
     FILE *file;
     long long stored;
     long long limit;
-    char opening[OPENING_SIZE];
-    size_t openingLength;
 } Body;
-
-// How the last download ended, before it is folded into FetchQuotes' result.
-enum DownloadEnd {
-    DOWNLOAD_SHOWN,         // a 200 answer, shown as a table
-    DOWNLOAD_BAD_HOST,      // the host setting is not a host and port
-    DOWNLOAD_NOT_STARTED,   // no handle, no lock or no quote file
-    DOWNLOAD_FAILED,        // the transfer ended with transfer.result
-    DOWNLOAD_NOT_STORED,    // the quote file could not be written out
-    DOWNLOAD_STATUS,        // the service answered transfer.status
-    DOWNLOAD_WEB_PAGE,      // a 200 answer that is a web page, not a table
-};
-
-static struct TransferRecord {
-    enum DownloadEnd end;
-    CURLcode result;
-    long status;
-} LastDownload;
 
 // Rebuilt from the start at every call; it grows with the fields.
 static std::string RequestText;
 
+// How the download under way ends; the status line says it.
+static struct DownloadOutcome Outcome;
+
+char QuoteStatus[QUOTE_STATUS_SIZE];
+static time_t QuoteShownAt; // when the quote table on show was shown; 0: none
+
+void ClockText(long long when, char text[CLOCK_TEXT_SIZE])
+{
+    time_t moment = (time_t)when;
+    struct tm local;
+    if (localtime_r(&moment, &local) == nullptr || strftime(text, CLOCK_TEXT_SIZE, "%H:%M:%S", &local) == 0)
+        snprintf(text, CLOCK_TEXT_SIZE, "--:--:--");
+}
+
+// The title names the quote file only while its table is the one on show.
+BOOL QuoteTableShown(void)
+{
+    char title[WINDOW_TITLE_SIZE];
+    snprintf(title, sizeof title, "%s - %s", ProgramName, QuoteFilePath);
+    return QuoteShownAt != 0 && strcmp(WindowTitle, title) == 0;
+}
+
+static void ShowStatus(void)
+{
+    SetAttrs(App, MUIA_Application_Console, QuoteStatus);
+}
+
+// Standard output gets the one message as it always has; the status line
+// says why, and how old the table is that stays on show.
 static void ReportFailure(void)
 {
     ixemul_printf("Error connecting...\n");
     fflush(stdout);
+    char reason[QUOTE_STATUS_SIZE];
+    DescribeOutcome(&Outcome, reason, sizeof reason);
+    int length = snprintf(QuoteStatus, sizeof QuoteStatus, "Error connecting... %s", reason);
+    if (QuoteTableShown() && length > 0 && (size_t)length < sizeof QuoteStatus) {
+        char clock[CLOCK_TEXT_SIZE];
+        ClockText(QuoteShownAt, clock);
+        snprintf(QuoteStatus + length, sizeof QuoteStatus - (size_t)length, "; table from %s", clock);
+    }
+    ShowStatus();
+}
+
+// After ShowTable: the rows listed and the time, unless the table could not
+// be shown, whose own message then stays.
+static void ReportShown(void)
+{
+    IPTR line = 0;
+    GetAttr(MUIA_Application_Console, App, &line);
+    if (LoadError != LOADERR_NONE) { // the table before stays on show
+        snprintf(QuoteStatus, sizeof QuoteStatus, "The quote file could not be read: %s", LoadErrorTexts[LoadError]);
+        ShowStatus();
+        return;
+    }
+    if (line != 0 && reinterpret_cast<const char *>(line)[0] != '\0') {
+        QuoteShownAt = 0;
+        snprintf(QuoteStatus, sizeof QuoteStatus, "%s", reinterpret_cast<const char *>(line));
+        return;
+    }
+    IPTR rows = 0;
+    GetAttr(MUIA_NList_Entries, QuoteList, &rows);
+    QuoteShownAt = time(nullptr);
+    char clock[CLOCK_TEXT_SIZE];
+    ClockText(QuoteShownAt, clock);
+    snprintf(QuoteStatus, sizeof QuoteStatus, "%lu row%s at %s", (unsigned long)rows, rows == 1 ? "" : "s", clock);
+    ShowStatus();
 }
 
 static bool IsHostChar(char c)
@@ -137,16 +181,24 @@ static long long SettingNumber(const char *variable, long long most)
     return value;
 }
 
-// Seconds for both the connect and the stall limit.
-static long QuoteTimeout(void)
+// The limits in milliseconds; the settings give seconds for both the
+// connect and the stall limit, and for the whole download.
+static long ConnectLimitMs(void)
 {
-    return (long)SettingNumber("TICKERLENS_QUOTE_TIMEOUT", MAX_TIMEOUT);
+    long seconds = (long)SettingNumber("TICKERLENS_QUOTE_TIMEOUT", MAX_TIMEOUT);
+    return (seconds ? seconds : DEFAULT_CONNECT_TIMEOUT) * 1000;
 }
 
-static long TotalTimeout(void)
+static long StallLimitMs(void)
+{
+    long seconds = (long)SettingNumber("TICKERLENS_QUOTE_TIMEOUT", MAX_TIMEOUT);
+    return (seconds ? seconds : DEFAULT_STALL_TIMEOUT) * 1000;
+}
+
+static long TotalLimitMs(void)
 {
     long seconds = (long)SettingNumber("TICKERLENS_QUOTE_MAX_SECONDS", MAX_TIMEOUT);
-    return seconds ? seconds : DEFAULT_TOTAL_TIMEOUT;
+    return (seconds ? seconds : DEFAULT_TOTAL_TIMEOUT) * 1000;
 }
 
 static long long MaxBytes(void)
@@ -189,61 +241,24 @@ static bool ComposeRequest(CURL *handle, const char *host, const char *symbols, 
     return AppendEscaped(handle, tags);
 }
 
-// Keeps the body's first bytes after blanks (and after a byte order mark
-// at its very start).
-static void NoteOpening(const char *data, size_t length)
-{
-    static const char byteOrderMark[] = "\xEF\xBB\xBF";
-    for (size_t i = 0; i < length && Body.openingLength < OPENING_SIZE; i++) {
-        long long at = Body.stored + (long long)i;
-        char c = data[i];
-        bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n' || (at < 3 && c == byteOrderMark[at]);
-        if (Body.openingLength > 0 || !blank)
-            Body.opening[Body.openingLength++] = c;
-    }
-}
-
 // A short count tells libcurl the body could not be stored; it then ends the
 // transfer with CURLE_WRITE_ERROR. The cap counts the bytes as stored, after
 // any content encoding is undone, so a small packed answer cannot fill RAM:.
 static size_t WriteBody(char *data, size_t size, size_t count, void *)
 {
     size_t length = size * count;
-    if ((long long)length > Body.limit - Body.stored)
+    if ((long long)length > Body.limit - Body.stored) {
+        Outcome.reason = REASON_TOO_LARGE;
         return 0;
-    NoteOpening(data, length);
-    size_t written = fwrite(data, 1, length, Body.file);
-    Body.stored += (long long)written;
-    return written;
-}
-
-// `type` ("text/html"), in any case and with or without parameters.
-static bool IsContentType(const char *contentType, const char *type)
-{
-    while (*contentType == ' ' || *contentType == '\t')
-        contentType++;
-    const size_t length = strlen(type);
-    if (strncasecmp(contentType, type, length) != 0)
-        return false;
-    char next = contentType[length];
-    return next == '\0' || next == ';' || next == ' ' || next == '\t';
-}
-
-// A captive portal, a proxy's error page or a login wall, not an answer of
-// the quote service: said by its type, or seen in its first bytes whatever
-// its type says (such pages come as text/plain or with no type at all).
-static bool IsWebPage(const char *contentType)
-{
-    static const char *const openings[] = {"<!DOCTYPE html", "<html", "<head", "<body"};
-    if (contentType != nullptr &&
-        (IsContentType(contentType, "text/html") || IsContentType(contentType, "application/xhtml+xml")))
-        return true;
-    for (const char *opening : openings) {
-        size_t length = strlen(opening);
-        if (Body.openingLength >= length && strncasecmp(Body.opening, opening, length) == 0)
-            return true;
     }
-    return false;
+    size_t written = fwrite(data, 1, length, Body.file);
+    if (written != length) {
+        Outcome.reason = REASON_FILE;
+        Outcome.error = errno;
+    }
+    Body.stored += (long long)written;
+    PeekBody(&Outcome, data, written);
+    return written;
 }
 
 static const char *FieldText(struct Object *field)
@@ -256,7 +271,6 @@ static const char *FieldText(struct Object *field)
 
 static bool SetOptions(CURL *handle)
 {
-    long timeout = QuoteTimeout();
     bool ok = curl_easy_setopt(handle, CURLOPT_URL, RequestText.c_str()) == CURLE_OK;
 #if LIBCURL_VERSION_NUM >= 0x075500
     CURLcode protocols = curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http");
@@ -272,10 +286,11 @@ static bool SetOptions(CURL *handle)
     ok = ok && protocols == CURLE_OK;
     ok = ok && curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK;
     ok = ok && curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, timeout ? timeout : DEFAULT_CONNECT_TIMEOUT) == CURLE_OK;
+    ok = ok && curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, Outcome.connectMs) == CURLE_OK;
     ok = ok && curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, timeout ? timeout : DEFAULT_STALL_TIMEOUT) == CURLE_OK;
-    ok = ok && curl_easy_setopt(handle, CURLOPT_TIMEOUT, TotalTimeout()) == CURLE_OK;
+    // libcurl counts this one in whole seconds.
+    ok = ok && curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, (Outcome.stallMs + 999) / 1000) == CURLE_OK;
+    ok = ok && curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, Outcome.totalMs) == CURLE_OK;
     // An answer that says at the start it is too large is refused before its body.
     ok = ok && curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t)Body.limit) == CURLE_OK;
     ok = ok && curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "") == CURLE_OK; // every encoding libcurl can undo
@@ -283,64 +298,67 @@ static bool SetOptions(CURL *handle)
     return ok;
 }
 
-static void Ended(enum DownloadEnd end, CURLcode result = CURLE_OK, long status = 0)
+// The transfer into the quote file, with the lock held; Outcome says how it went.
+static void Transfer(CURL *handle, const char *host)
 {
-    LastDownload = {end, result, status};
-}
-
-// How a transfer that ran came out, read from the handle before it goes.
-static void JudgeTransfer(CURL *handle, CURLcode result, bool stored)
-{
-    long status = 0;
-    char *contentType = nullptr;
-    if (result != CURLE_OK)
-        return Ended(DOWNLOAD_FAILED, result);
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &contentType);
-    if (!stored) // a file that could not be flushed does not hold the answer
-        Ended(DOWNLOAD_NOT_STORED, result, status);
-    else if (status != 200)
-        Ended(DOWNLOAD_STATUS, result, status);
-    else if (IsWebPage(contentType))
-        Ended(DOWNLOAD_WEB_PAGE, result, status);
-    else
-        Ended(DOWNLOAD_SHOWN, result, status);
-}
-
-// Every path releases the handle and closes the files it opened, and sets
-// LastDownload; the list and the window title change only through ShowTable
-// after a 200 that is not a web page. The lock is held until ShowTable has
-// read the quote file, so another program's download cannot rewrite it in
-// between.
-static void Download(const char *symbols, const char *tags)
-{
-    const char *host = QuoteHost();
-    if (host == nullptr)
-        return Ended(DOWNLOAD_BAD_HOST);
-    CURL *handle = curl_easy_init();
-    if (handle == nullptr)
-        return Ended(DOWNLOAD_NOT_STARTED);
-    FILE *lock = nullptr;
-    FILE *quoteFile = nullptr;
-    if (!ComposeRequest(handle, host, symbols, tags) || (lock = TakeQuoteLock(TotalTimeout())) == nullptr ||
-        (quoteFile = ixemul_fopen(QuoteFilePath, "we")) == nullptr) {
-        curl_easy_cleanup(handle);
-        ReleaseQuoteLock(lock);
-        return Ended(DOWNLOAD_NOT_STARTED);
+    FILE *quoteFile = ixemul_fopen(QuoteFilePath, "we");
+    if (quoteFile == nullptr) {
+        Outcome.reason = REASON_FILE;
+        Outcome.error = errno;
+        return;
     }
-    Body = {quoteFile, 0, MaxBytes(), {}, 0};
+    Body = {quoteFile, 0, Outcome.maxBytes};
     CURLcode result = CURLE_FAILED_INIT;
+    StartTransferClock(&Outcome);
     if (SetOptions(handle))
         result = RunTransfer(handle, host);
-    bool stored = fclose(quoteFile) == 0;
-    JudgeTransfer(handle, result, stored);
+    ClassifyTransfer(handle, result, &Outcome);
+    // A file that could not be flushed does not hold the answer.
+    if (fclose(quoteFile) != 0 && Outcome.reason == REASON_NONE) {
+        Outcome.reason = REASON_FILE;
+        Outcome.error = errno;
+    }
+    Body = {nullptr, 0, 0};
+}
+
+// Every path releases the handle and the lock; the list and the window title
+// change only through ShowTable after a good answer. The lock is held until
+// ShowTable has read the quote file, so another program's download cannot
+// rewrite it in between.
+static LONG Download(const char *symbols, const char *tags)
+{
+    const char *host = QuoteHost();
+    StartOutcome(&Outcome, host, ConnectLimitMs(), StallLimitMs(), TotalLimitMs(), MaxBytes());
+    if (host == nullptr) {
+        Outcome.reason = REASON_BAD_HOST;
+        return -1;
+    }
+    CURL *handle = curl_easy_init();
+    if (handle == nullptr || !ComposeRequest(handle, host, symbols, tags)) {
+        Outcome.reason = REASON_NO_HANDLE;
+        curl_easy_cleanup(handle);
+        return -1;
+    }
+    int lockError = 0;
+    FILE *lock = TakeQuoteLock(Outcome.totalMs, &lockError);
+    if (lock == nullptr) {
+        Outcome.reason = lockError == ETIMEDOUT    ? REASON_LOCK_TIMEOUT
+                         : lockError == ECANCELED ? REASON_CANCELLED
+                                                  : REASON_FILE;
+        Outcome.error = lockError;
+        curl_easy_cleanup(handle);
+        return -1;
+    }
+    Transfer(handle, host);
     curl_easy_cleanup(handle);
-    Body = {nullptr, 0, 0, {}, 0};
-    if (LastDownload.end == DOWNLOAD_SHOWN) {
+    LONG outcome = Outcome.reason == REASON_STATUS ? (LONG)Outcome.status : Outcome.reason != REASON_NONE ? -1 : 0;
+    if (outcome == 0) {
         SetAttrs(App, MUIA_Application_Console, ""); // the progress is done with
         ShowTable(QuoteFilePath);
+        ReportShown();
     }
     ReleaseQuoteLock(lock);
+    return outcome;
 }
 
 // The application sleeps from the first step to the last, failures included:
@@ -351,10 +369,7 @@ LONG FetchQuotes(void)
     const char *tags = FieldText(TagField);
     SetAttrs(App, MUIA_Application_Sleep, TRUE);
     SetSignal(0, SIGBREAKF_CTRL_C); // a break from before is not meant for this transfer
-    Download(symbols, tags);
-    LONG outcome = LastDownload.end == DOWNLOAD_SHOWN ? 0
-                   : LastDownload.end == DOWNLOAD_STATUS && LastDownload.status > 0 ? (LONG)LastDownload.status
-                                                                                    : -1;
+    LONG outcome = Download(symbols, tags);
     if (outcome != 0)
         ReportFailure();
     SetAttrs(App, MUIA_Application_Sleep, FALSE);

@@ -8,3 +8,16 @@ extern const char QuoteFilePath[]; // "ram:stockquote.csv"
 
 // 0 after a 200 answer was shown; -1 when no transfer could be made; else the HTTP status.
 LONG FetchQuotes(void);
+
+// The status line the last FetchQuotes left (it shows there too): "3 rows at
+// 15:24:03" after a quote shown ("1 row" for one, local time), "Error
+// connecting... REASON" after a failure, followed by "; table from 15:24:03"
+// while the quote table shown then is still on show. Empty before the first.
+#define QUOTE_STATUS_SIZE 640
+extern char QuoteStatus[QUOTE_STATUS_SIZE];
+// TRUE while the table on show is the last quote FetchQuotes showed (not a
+// help table, not a table that failed to show).
+BOOL QuoteTableShown(void);
+// "15:24:03": a moment in the status line's form, local time.
+#define CLOCK_TEXT_SIZE 16
+void ClockText(long long when, char text[CLOCK_TEXT_SIZE]);

@@ -41,17 +41,24 @@ static double Seconds(void)
     return (double)now.tv_sec + (double)now.tv_nsec / 1e9;
 }
 
-FILE *TakeQuoteLock(long maxSeconds)
+FILE *TakeQuoteLock(long maxMs, int *error)
 {
     FILE *lock = ixemul_fopen(QuoteLockPath, "ae"); // never emptied, never removed
-    if (lock == nullptr)
+    if (lock == nullptr) {
+        *error = errno;
         return nullptr;
+    }
     double start = Seconds();
     bool told = false;
     while (flock(fileno(lock), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR)
             continue;
-        if (errno != EWOULDBLOCK || PumpAndCheckBreak() || Seconds() - start > (double)maxSeconds) {
+        *error = errno;
+        if (*error == EWOULDBLOCK && PumpAndCheckBreak())
+            *error = ECANCELED;
+        else if (*error == EWOULDBLOCK && Seconds() - start > (double)maxMs / 1000.0)
+            *error = ETIMEDOUT;
+        if (*error != EWOULDBLOCK) {
             fclose(lock);
             return nullptr;
         }

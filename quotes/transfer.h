@@ -11,9 +11,10 @@
 #define PUMP_INTERVAL_MS 50
 
 // The lock file held from before the quote file is opened until its answer
-// is shown; null when it could not be had within `maxSeconds`, when the user
-// cancelled the wait, or when the lock file cannot be opened.
-FILE *TakeQuoteLock(long maxSeconds);
+// is shown; null when it could not be had within `maxMs` (*error ETIMEDOUT),
+// when the user cancelled the wait (ECANCELED), or when the lock file cannot
+// be opened (the system's errno).
+FILE *TakeQuoteLock(long maxMs, int *error);
 void ReleaseQuoteLock(FILE *lock);
 
 // Runs the prepared transfer to its end, showing its progress on the console

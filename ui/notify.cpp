@@ -5,6 +5,7 @@
 // settings window's Save, Use and Cancel. Start at SetupNotifications.
 #include "ui.h"
 
+#include <ixemul/stdio.h>
 #include <libraries/mui.h>
 #include <mui/BetterString_mcc.h>
 #include <mui/NList_mcc.h>
@@ -135,10 +136,25 @@ void ClearTags(void)
     SetAttrs(TagField, MUIA_String_Contents, nullptr);
 }
 
+// A save that could not write says so, on standard output and the status
+// line; FALSE then.
+static BOOL StoreDefaults(IPTR place)
+{
+    if (DoMethod(App, MUIM_Application_Save, place))
+        return TRUE;
+    IPTR error = 0;
+    GetAttr(MUIA_Application_SaveError, App, &error);
+    ixemul_printf("Settings not saved: %s\n", error ? reinterpret_cast<const char *>(error) : "");
+    return FALSE;
+}
+
+// When the defaults could not be stored the window stays open with them and
+// nothing is fetched, so the message stays on the status line to be read.
 void SettingsSave(void)
 {
     CopyDefaults();
-    DoMethod(App, MUIM_Application_Save, MUIV_Application_Save_ENVARC);
+    if (!StoreDefaults(MUIV_Application_Save_ENVARC))
+        return;
     DoMethod(SettingsWindow, MUIM_Set, MUIA_Window_Open, FALSE);
     FetchQuotes();
 }
@@ -146,8 +162,8 @@ void SettingsSave(void)
 void SettingsUse(void)
 {
     CopyDefaults();
-    DoMethod(App, MUIM_Application_Save, MUIV_Application_Save_ENV);
-    FetchQuotes();
+    if (StoreDefaults(MUIV_Application_Save_ENV))
+        FetchQuotes();
 }
 
 // Nothing is reverted: the settings fields keep what was typed for a later Save or Use.

@@ -6,6 +6,7 @@
 //   MUIA_Application_Window  i..  Object*, one tag per window (null fails the application)
 //   MUIA_Application_Sleep   isg  BOOL, nested: a count of TRUEs not yet matched by a FALSE
 //   MUIA_Application_Console isg  text, copied: the console line (console.cpp sets it on printf)
+//   MUIA_Application_SaveError ..g  text: why the last MUIM_Application_Save failed ("" after one that did not)
 //   MUIM_Application_NewInput (ULONG *signals)
 //   MUIM_Application_ReturnID (LONG id)
 //   MUIM_Application_Load / _Save (MUIV_Application_Load_ENV / _ENVARC)
@@ -28,6 +29,7 @@ namespace {
 
 struct ApplicationData {
     std::string title, version, copyright, author, description, base, console;
+    std::string saveError; // "PATH: REASON"
     LONG sleeping = 0; // TRUEs not yet matched by a FALSE
 };
 
@@ -90,8 +92,11 @@ StorePlace Application_Place(IPTR which) { return which == 0 ? StorePlace::Env :
 IPTR Application_Save(ApplicationObject *app, IPTR which)
 {
     const std::string &name = Application_StoreName(app);
-    if (name.empty())
+    app->data.saveError.clear();
+    if (name.empty()) {
+        app->data.saveError = "the application has no base name";
         return FALSE;
+    }
     std::map<std::string, std::string> values;
     WalkTree(app, [&](Object *o) {
         if (o->objectId == 0)
@@ -106,7 +111,10 @@ IPTR Application_Save(ApplicationObject *app, IPTR which)
             values[key] = std::to_string(static_cast<LONG>(value));
         return true;
     });
-    return StoreSave(name, Application_Place(which), values) ? TRUE : FALSE;
+    if (StoreSave(name, Application_Place(which), values))
+        return TRUE;
+    app->data.saveError = StoreSaveError();
+    return FALSE;
 }
 
 // Only keys present change their object, as a normal set: notifications fire.
@@ -199,6 +207,10 @@ bool ApplicationObject::Get(ULONG attribute, IPTR *storage)
 {
     if (attribute == MUIA_Application_Sleep) {
         *storage = data.sleeping > 0 ? TRUE : FALSE;
+        return true;
+    }
+    if (attribute == MUIA_Application_SaveError) {
+        *storage = reinterpret_cast<IPTR>(data.saveError.c_str());
         return true;
     }
     if (std::string *text = Application_Text(this, attribute)) {

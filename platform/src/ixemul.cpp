@@ -98,9 +98,11 @@ FILE *ixemul_fopen(const char *path, const char *mode)
         errno = EINVAL;
         return nullptr;
     }
+    errno = 0;
     std::string mapped = platform::MapPath(path);
     if (mapped.empty()) {
-        errno = ENOENT;
+        if (errno == 0) // else why the volume's folder was refused
+            errno = ENOENT;
         return nullptr;
     }
     if (!IsRuntimeVolume(path))

@@ -181,7 +181,7 @@ const useconds_t TemporaryWaitStep = 10000;
 
 // The temporary file, locked against another program's save of the same
 // set and still the one at `temporary` (not renamed away while we waited),
-// emptied; -1 when it cannot be had.
+// emptied; -1 (and errno) when it cannot be had.
 int OpenTemporary(const std::string &temporary)
 {
     for (int tries = 0; tries < TemporaryTries; ++tries) {
@@ -204,41 +204,62 @@ int OpenTemporary(const std::string &temporary)
             if (status >= 0 && fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == 0)
                 return fd;
         }
+        int error = same && !S_ISREG(opened.st_mode) ? EINVAL : errno; // not a file: a FIFO, a device
         close(fd);
+        errno = error;
         if (!locked || (same && !S_ISREG(opened.st_mode)))
             return -1;
     }
     return -1;
 }
 
+std::string SaveError; // "PATH: REASON" of the last save that failed
+
+bool SaveFailed(const std::string &path, int error)
+{
+    SaveError = path + ": " + (error != 0 ? strerror(error) : "cause unknown");
+    return false;
+}
+
 } // namespace
 
 bool StoreSave(const std::string &name, StorePlace place, const std::map<std::string, std::string> &values)
 {
+    SaveError.clear();
     if (!ValidName(name))
-        return false;
+        return SaveFailed(name, EINVAL);
+    errno = 0;
     std::string folder = PlaceFolder(place);
-    if (folder.empty())
-        return false;
+    if (folder.empty()) // the volume's folder was refused; errno says why
+        return SaveFailed((place == StorePlace::Env ? "ENV:" : "ENVARC:") + name, errno);
     std::string path = folder + "/" + name;
     std::string temporary = folder + "/." + name + ".new";
     int fd = OpenTemporary(temporary);
     if (fd < 0)
-        return false;
+        return SaveFailed(temporary, errno);
     bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, Encode(values)) && fsync(fd) == 0;
+    int error = errno;
+    std::string failed = temporary;
     // Renamed while still locked, so a save waiting for the lock finds the
     // name gone and starts a file of its own.
-    if (ok && rename(temporary.c_str(), path.c_str()) != 0)
+    if (ok && rename(temporary.c_str(), path.c_str()) != 0) {
         ok = false;
+        error = errno;
+        failed = path;
+    }
     if (!ok)
         unlink(temporary.c_str());
-    if (close(fd) != 0)
+    if (close(fd) != 0 && ok) {
         ok = false;
+        error = errno;
+    }
     if (!ok)
-        return false;
+        return SaveFailed(failed, error);
     SyncFolder(folder);
     return true;
 }
+
+const std::string &StoreSaveError() { return SaveError; }
 
 // On success the stored keys are set in `values` and other keys stay, so
 // loading one place after another lets the later place win key by key.

@@ -91,6 +91,53 @@ TEST_P(SettingsButtons, ApplyStoreAndFetchAsTheirRoleSays)
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsButtons, ::testing::ValuesIn(SettingsCases),
                          [](const ::testing::TestParamInfo<SettingsCase> &caseInfo) { return caseInfo.param.name; });
 
+// A set that cannot be written (a folder planted where the new file is made,
+// which stops root as well): the message on standard output and the status
+// line, the window left open, nothing fetched, and nothing stored.
+struct UnsavedCase {
+    const char *name;
+    struct Object *const *button;
+    const char *folder; // where the set is written
+};
+
+void PrintTo(const UnsavedCase &c, std::ostream *out) { *out << c.name; }
+
+const UnsavedCase UnsavedCases[] = {
+    {"Save", &SaveButton, "ENVARC:"},
+    {"Use", &UseButton, "ENV:"},
+};
+
+class SettingsUnsaved : public Settings, public ::testing::WithParamInterface<UnsavedCase> {};
+
+TEST_P(SettingsUnsaved, SaysSoAndKeepsTheWindowOpen)
+{
+    const UnsavedCase &c = GetParam();
+    QuoteServer server;
+    const std::string planted = HostPath(c.folder) + "/.Tickerlens.new";
+    ASSERT_TRUE(std::filesystem::create_directories(planted));
+    const std::string message = "Settings not saved: " + planted + ": Is a directory";
+    Outcome run = RunMain({
+        [] { ChooseMenu("Preferences..."); },
+        [&] {
+            Input_TypeText(DefaultSymbolField, "goog");
+            Input_Click(*c.button);
+        },
+        [&] {
+            EXPECT_STREQ(reinterpret_cast<const char *>(Get(App, MUIA_Application_Console)), message.c_str());
+            EXPECT_NE(Get(SettingsWindow, MUIA_Window_Open), 0u);
+            EXPECT_TRUE(server.Requests().empty());
+            EXPECT_EQ(FieldText(SymbolField), "goog") << "the defaults still reach the main window";
+            ChooseMenu("Quit");
+        },
+    });
+    EXPECT_EQ(run.stepsRun, 3u);
+    EXPECT_EQ(run.output, message + "\n");
+    EXPECT_EQ(FieldsAtNextStart()[2], "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsUnsaved, ::testing::ValuesIn(UnsavedCases),
+                         [](const ::testing::TestParamInfo<UnsavedCase> &caseInfo) { return caseInfo.param.name; });
+
 TEST_F(Settings, SaveWithEmptyDefaultsEmptiesTheFieldsAndStillFetches)
 {
     QuoteServer server;

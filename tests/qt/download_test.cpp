@@ -173,7 +173,8 @@ TEST_F(QtDownload, StatusLineShowsTheErrorUntilAQuoteIsShown)
     setenv("TICKERLENS_QUOTE_HOST", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
     EXPECT_EQ(FetchQuotes(), -1);
     Settle();
-    EXPECT_EQ(Shown(), "Error connecting...");
+    EXPECT_EQ(Shown(), "Error connecting... no quote service at 127.0.0.1:" + std::to_string(port) +
+                           " (connection refused)");
     close(refusing);
 
     const std::string answer = "Name,Last\ngoog,16.34\n";
@@ -181,7 +182,8 @@ TEST_F(QtDownload, StatusLineShowsTheErrorUntilAQuoteIsShown)
     setenv("TICKERLENS_QUOTE_HOST", server.Host().c_str(), 1);
     EXPECT_EQ(FetchQuotes(), 0);
     Settle();
-    EXPECT_EQ(Shown(), "");
+    EXPECT_EQ(Shown(), QuoteStatus);
+    EXPECT_EQ(Shown().rfind("1 row at ", 0), 0u) << Shown();
     IPTR entries = 0;
     GetAttr(MUIA_NList_Entries, QuoteList, &entries);
     EXPECT_EQ(entries, 1u) << "the quote is on show";
@@ -222,7 +224,7 @@ TEST_F(QtDownload, BusyWhileATrickleComesInInputHeldOffEscapeCancels)
     EXPECT_TRUE(busy) << "the pointer was not busy";
     EXPECT_TRUE(escaped);
     EXPECT_LT(seconds, 15.0) << "Escape did not end the transfer";
-    EXPECT_EQ(Shown(), "Error connecting...");
+    EXPECT_EQ(Shown(), "Error connecting... cancelled");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy pointer stayed";
     EXPECT_EQ(NextCommand(), 0) << "the click made while busy came through";
     EXPECT_EQ(field->text(), before) << "typing while busy reached the field";

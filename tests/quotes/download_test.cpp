@@ -119,7 +119,7 @@ TEST_P(QuoteCancel, EndsATrickleAtOnceAsAFailure)
     EXPECT_TRUE(cancelled);
     EXPECT_LT(seconds, WatchdogSeconds);
     EXPECT_TRUE(server.ClientHungUp()) << "the transfer went on after the cancel";
-    EXPECT_EQ(LastLine(view), "Error connecting...");
+    EXPECT_EQ(LastLine(view), "Error connecting... cancelled");
     EXPECT_EQ(view.sleepStates, (std::vector<IPTR>{TRUE, FALSE}));
     EXPECT_EQ(ShownRows(), rowsBefore);
     IPTR closeRequested = 0;
@@ -290,15 +290,14 @@ TEST_F(QuoteDownload, ConsoleShowsTheErrorUntilAQuoteIsShown)
 
     setenv("TICKERLENS_QUOTE_HOST", refusing.HostAndPort().c_str(), 1);
     EXPECT_EQ(FetchQuotes(), -1);
-    EXPECT_EQ(LastLine(view), "Error connecting...");
+    EXPECT_EQ(LastLine(view), "Error connecting... no quote service at " + refusing.HostAndPort() +
+                                  " (connection refused)");
     EXPECT_EQ(view.consoleLines.front(), "Connecting to " + refusing.HostAndPort() + "...");
 
     setenv("TICKERLENS_QUOTE_HOST", served.HostAndPort().c_str(), 1);
     EXPECT_EQ(FetchQuotes(), 0);
-    EXPECT_EQ(LastLine(view), "");
-    IPTR line = 0;
-    GetAttr(MUIA_Application_Console, App, &line);
-    EXPECT_STREQ(reinterpret_cast<const char *>(line), "");
+    EXPECT_TRUE(IsRowsLine(LastLine(view), "1 row")) << LastLine(view);
+    EXPECT_EQ(ConsoleLine(), LastLine(view));
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), Message);
 }
 
@@ -323,7 +322,7 @@ TEST_F(QuoteDownload, ConsoleShowsTheBytesAsTheyArrive)
         EXPECT_EQ(FetchQuotes(), 0);
         EXPECT_NE(std::find(view.consoleLines.begin(), view.consoleLines.end(), c.line), view.consoleLines.end())
             << ::testing::PrintToString(view.consoleLines);
-        EXPECT_EQ(LastLine(view), "");
+        EXPECT_TRUE(IsRowsLine(LastLine(view), "1 row")) << LastLine(view);
         EXPECT_EQ(QuoteFileBytes(), body);
     }
 }

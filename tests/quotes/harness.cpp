@@ -102,6 +102,25 @@ std::string QuoteTest::Title()
     return title ? reinterpret_cast<const char *>(title) : "(none)";
 }
 
+std::string ConsoleLine()
+{
+    IPTR line = 0;
+    GetAttr(MUIA_Application_Console, App, &line);
+    return line ? reinterpret_cast<const char *>(line) : "(null)";
+}
+
+bool IsRowsLine(const std::string &line, const std::string &rows)
+{
+    const std::string start = rows + " at ";
+    if (line.size() != start.size() + 8 || line.compare(0, start.size(), start) != 0)
+        return false;
+    const char *clock = line.c_str() + start.size();
+    for (int i = 0; i < 8; i++)
+        if (i == 2 || i == 5 ? clock[i] != ':' : (clock[i] < '0' || clock[i] > '9'))
+            return false;
+    return true;
+}
+
 // ---- cpp-httplib
 
 HttpServer::HttpServer() : server(new httplib::Server)

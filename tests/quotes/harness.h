@@ -43,6 +43,11 @@ protected:
     std::string folder; // this test's own folder
 };
 
+// The status line as it stands (the application's console line).
+std::string ConsoleLine();
+// `line` reads "<rows> at HH:MM:SS", e.g. "3 rows at 15:24:03".
+bool IsRowsLine(const std::string &line, const std::string &rows);
+
 // cpp-httplib on 127.0.0.1 at a port the system picks. Every request's line is
 // kept; the answer to /d/quotes.csv is what the test set.
 class HttpServer {

@@ -97,11 +97,15 @@
 // layer's printf (ixemul/stdio.h) sets it, a set shows a line without printing
 // it, and NewInput empties it whenever it hands out a command identifier.
 #define MUIA_Application_Console     0x80421009UL
+// ..g CONST_STRPTR; this layer's own: after a MUIM_Application_Save that
+// returned FALSE, what could not be written and why ("PATH: REASON", the
+// system's words); "" after one that returned TRUE.
+#define MUIA_Application_SaveError   0x80421010UL
 
 #define MUIM_Application_NewInput         0x80431001UL // (ULONG *signals) -> LONG return identifier or 0
 #define MUIM_Application_ReturnID         0x80431002UL // (LONG id): queued, NewInput hands them out first in first out
 #define MUIM_Application_Load             0x80431003UL // (MUIV_Application_Load_*): restores objects with MUIA_ObjectID
-#define MUIM_Application_Save             0x80431004UL // (MUIV_Application_Save_*): stores objects with MUIA_ObjectID
+#define MUIM_Application_Save             0x80431004UL // (MUIV_Application_Save_*): stores objects with MUIA_ObjectID; FALSE when not stored
 #define MUIM_Application_OpenConfigWindow 0x80431005UL // (ULONG flags)
 // (): called often during a long operation while the application sleeps: the
 // windows repaint and follow resizes, and a cancel raises SIGBREAKF_CTRL_C; no

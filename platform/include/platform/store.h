@@ -16,5 +16,8 @@ enum class StorePlace { Env, EnvArc };
 // `name` is a file name within the place, e.g. the application's base name.
 bool StoreSave(const std::string &name, StorePlace place, const std::map<std::string, std::string> &values);
 bool StoreLoad(const std::string &name, StorePlace place, std::map<std::string, std::string> &values);
+// After a StoreSave that returned false: "PATH: REASON", the file or folder
+// that could not be written and the system's words; empty after a success.
+const std::string &StoreSaveError();
 
 } // namespace platform
