@@ -102,16 +102,19 @@ void StartTransferClock(struct DownloadOutcome *outcome)
 // A transfer that timed out: before the connection stood, after the whole
 // limit, or else because nothing came for the stall limit. A handle serves
 // one download, so a connect time of 0 means no connection was made. The
-// clock started before libcurl's own, so the whole limit has passed on it
-// whenever libcurl ended the transfer for it (libcurl's total time, which
-// starts later, may still be short of the limit).
+// stall limit can only end a transfer that has run at least that long, so
+// one not shorter than the whole limit never ends one first. libcurl keeps
+// its own clock, which may read a little short of ours: hence the margin.
 static enum DownloadReason TimedOut(CURL *handle, const struct DownloadOutcome *outcome)
 {
+    const double marginMs = 50;
     curl_off_t connected = 0;
     curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connected);
     if (connected == 0)
         return REASON_NO_ANSWER;
-    return NowMs() - outcome->startedMs >= (double)outcome->totalMs ? REASON_TOO_SLOW : REASON_STALLED;
+    if (outcome->stallMs >= outcome->totalMs || NowMs() - outcome->startedMs + marginMs >= (double)outcome->totalMs)
+        return REASON_TOO_SLOW;
+    return REASON_STALLED;
 }
 
 static enum DownloadReason Failed(CURL *handle, CURLcode result, struct DownloadOutcome *outcome)
