@@ -358,6 +358,7 @@ void QtView::ChangedWindow(Peer &peer, ULONG attribute, IPTR value)
     case MUIA_Window_Open:
         if (value && !window->isVisible()) {
             SyncLists();
+            SetTransientOwner(window, OwnerOf(peer.object));
             window->SetUserSized(RecallPlace(window, baseName, window->windowId));
             window->show();
             window->NoteOwnSize();

@@ -83,14 +83,14 @@ QFont StoredFont(const QString &baseName, FontRole role)
     return font;
 }
 
-void ShowConfigWindow(const QString &baseName, void (*applied)())
+void ShowConfigWindow(const QString &baseName, QWidget *owner, void (*applied)())
 {
     if (Open) {
         Open->raise();
         Open->activateWindow();
         return;
     }
-    auto *dialog = new QDialog;
+    auto *dialog = new QDialog(owner); // transient for the main window: placed over it
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("configWindow"));
     dialog->setWindowTitle(QStringLiteral("MUI - %1").arg(baseName));

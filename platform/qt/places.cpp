@@ -2,12 +2,17 @@
 // it, across runs. Kept as "x y width height user" under the identifier's four
 // characters in the application's "<base>.windows" set in ENVARC:; "user" is 1
 // when the user gave the window its size (a place without it counts as so).
+// A Wayland compositor places the windows itself: there only the size is
+// applied and stored, and the position stored by an X session is kept.
+// Windows other than the main one are transient for it, so the window
+// manager or compositor keeps them over it.
 #include "qtview.h"
 
 #include <platform/store.h>
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 namespace platform::qt {
 
@@ -27,7 +32,30 @@ std::string SetName(const QString &baseName)
     return baseName.toStdString() + ".windows";
 }
 
+// Reads "x y width height user" (user defaults to 1); false when it is no place.
+bool ParsePlace(const std::string &text, QRect &place, int &user)
+{
+    int x = 0, y = 0, width = 0, height = 0;
+    user = 1;
+    if (std::sscanf(text.c_str(), "%d %d %d %d %d", &x, &y, &width, &height, &user) < 4 || width <= 0 || height <= 0)
+        return false;
+    place = QRect(x, y, width, height);
+    return true;
+}
+
 } // namespace
+
+bool ClientPlacesWindows()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"), Qt::CaseInsensitive);
+}
+
+void SetTransientOwner(QWidget *window, QWidget *owner)
+{
+    window->winId(); // its native window, which carries the owner
+    if (QWindow *handle = window->windowHandle())
+        handle->setTransientParent(owner && owner != window ? owner->windowHandle() : nullptr);
+}
 
 bool RecallPlace(QWidget *window, const QString &baseName, ULONG windowId)
 {
@@ -39,16 +67,15 @@ bool RecallPlace(QWidget *window, const QString &baseName, ULONG windowId)
     auto found = places.find(IdName(windowId));
     if (found == places.end())
         return false;
-    int x = 0, y = 0, width = 0, height = 0, user = 1;
-    if (std::sscanf(found->second.c_str(), "%d %d %d %d %d", &x, &y, &width, &height, &user) < 4 || width <= 0 ||
-        height <= 0)
+    QRect place;
+    int user = 1;
+    if (!ParsePlace(found->second, place, user))
         return false;
-    QRect place(x, y, width, height);
     // A place on a screen that is gone would hide the window: keep the size only.
     bool onScreen = false;
     for (QScreen *screen : QGuiApplication::screens())
         onScreen = onScreen || screen->availableGeometry().intersects(place);
-    if (onScreen)
+    if (onScreen && ClientPlacesWindows())
         window->setGeometry(place);
     else
         window->resize(place.size());
@@ -62,6 +89,12 @@ void KeepPlace(QWidget *window, const QString &baseName, ULONG windowId, bool us
     std::map<std::string, std::string> places;
     StoreLoad(SetName(baseName), StorePlace::EnvArc, places); // none yet is fine
     QRect place = window->geometry();
+    QRect stored;
+    int user = 1;
+    auto found = places.find(IdName(windowId));
+    if (!ClientPlacesWindows()) // the position is the compositor's: keep the one an X session stored
+        place.moveTopLeft(found != places.end() && ParsePlace(found->second, stored, user) ? stored.topLeft()
+                                                                                          : QPoint(0, 0));
     char value[64];
     std::snprintf(value, sizeof value, "%d %d %d %d %d", place.x(), place.y(), place.width(), place.height(),
                   userSized ? 1 : 0);

@@ -7,6 +7,7 @@
 #include "widgets.h"
 
 #include <platform/input.h>
+#include <platform/inspect.h>
 #include <platform/view.h>
 
 #include <mui/BetterString_mcc.h>
@@ -49,6 +50,23 @@ QAbstractItemModel *ListModelOf(struct Object *list)
     QtView *view = CurrentQtView();
     Peer *peer = view ? view->Find(list) : nullptr;
     return peer ? peer->model : nullptr;
+}
+
+QWidget *MainWindowOf(struct Object *app)
+{
+    struct Object *first = app && Platform_ChildCount(app) > 0 ? Platform_Child(app, 0) : nullptr;
+    QWidget *window = first ? WidgetOf(first) : nullptr;
+    return window && window->isVisible() ? window : nullptr;
+}
+
+QWidget *OwnerOf(struct Object *window)
+{
+    // The toolkit's about window names its application; the others are its children.
+    struct Object *app = reinterpret_cast<struct Object *>(Attr(window, MUIA_Aboutmui_Application));
+    if (!app)
+        app = Platform_Parent(window);
+    QWidget *owner = MainWindowOf(app);
+    return owner && owner != WidgetOf(window) ? owner : nullptr;
 }
 
 QtView::QtView()
@@ -226,12 +244,14 @@ ULONG QtView::Wait(ULONG mask)
     return mask & InputSignal;
 }
 
-LONG QtView::Request(struct Object *, struct Object *window, CONST_STRPTR title, CONST_STRPTR gadgets,
+LONG QtView::Request(struct Object *app, struct Object *window, CONST_STRPTR title, CONST_STRPTR gadgets,
                      CONST_STRPTR text)
 {
     SyncLists(); // the table behind the requester is drawn while it waits
     Peer *parent = window ? Find(window) : nullptr;
     QWidget *parentWidget = parent ? parent->widget.data() : nullptr;
+    if (!parentWidget || !parentWidget->isVisible())
+        parentWidget = MainWindowOf(app); // over the main window rather than anywhere
     QString shownTitle = title ? QString::fromUtf8(title) : baseName;
     return RunRequester(parentWidget, shownTitle, gadgets, text);
 }
@@ -241,9 +261,9 @@ void QtView::Beep()
     QApplication::beep();
 }
 
-void QtView::OpenConfigWindow(struct Object *)
+void QtView::OpenConfigWindow(struct Object *app)
 {
-    ShowConfigWindow(baseName, [] {
+    ShowConfigWindow(baseName, MainWindowOf(app), [] {
         if (QtView *view = CurrentQtView())
             view->ApplyFonts();
     });

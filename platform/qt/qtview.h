@@ -92,12 +92,21 @@ QString MnemonicText(const QString &text, char hiChar);
 enum class FontRole { Text, List, Button };
 QFont StoredFont(const QString &baseName, FontRole role);
 void ForgetStoredFonts(); // read the set again at the next StoredFont
-void ShowConfigWindow(const QString &baseName, void (*applied)());
+void ShowConfigWindow(const QString &baseName, QWidget *owner, void (*applied)());
 
 // The place of the window with this identifier: restored before showing (true
-// when the user had given it its size), stored on closing.
+// when the user had given it its size), stored on closing. Where the
+// windowing system places the windows itself (Wayland) only the size.
 bool RecallPlace(QWidget *window, const QString &baseName, ULONG windowId);
 void KeepPlace(QWidget *window, const QString &baseName, ULONG windowId, bool userSized);
+bool ClientPlacesWindows();
+// Makes `window` transient for `owner` (none when null), before it is shown.
+void SetTransientOwner(QWidget *window, QWidget *owner);
+// The main window (the application's first) of the application that `window`
+// belongs to, while it is shown; null for the main window itself.
+QWidget *OwnerOf(struct Object *window);
+// The main window of an application, while it is shown.
+QWidget *MainWindowOf(struct Object *app);
 
 // The requester and the about window.
 LONG RunRequester(QWidget *parent, const QString &title, CONST_STRPTR gadgets, CONST_STRPTR text);

@@ -28,6 +28,11 @@ BUILD_PACKAGES+=(nlohmann-json3-dev)
 TEST_PACKAGES+=(openssl)
 # The desktop view starts fontconfig early, beside Qt's own start.
 BUILD_PACKAGES+=(libfontconfig-dev)
+# The desktop view probes a Wayland compositor as Qt will connect to it; its
+# tests and the start benchmark run the program natively under weston's
+# headless backend, which needs Qt's Wayland platform plugins.
+BUILD_PACKAGES+=(libwayland-dev qt6-wayland)
+TEST_PACKAGES+=(weston)
 # The terminal view (the wide-character ncurses), and tmux for its end-to-end test.
 BUILD_PACKAGES+=(libncurses-dev)
 TEST_PACKAGES+=(tmux)
