@@ -166,9 +166,10 @@ static const char *QuoteHost(void)
     return IsPortSuffix(rest) ? host : nullptr;
 }
 
-// A whole number from 1 to `most` in the environment variable, or 0 when it
-// is unset or holds anything else (and the default applies).
-static long long SettingNumber(const char *variable, long long most)
+// A whole number from 1 to `most` in the environment variable, followed by
+// `unit` (when not null) or by nothing, or 0 when it is unset or holds
+// anything else (and the default applies).
+static long long SettingNumber(const char *variable, long long most, const char *unit = nullptr)
 {
     const char *text = getenv(variable);
     if (text == nullptr || text[0] < '0' || text[0] > '9')
@@ -176,29 +177,37 @@ static long long SettingNumber(const char *variable, long long most)
     char *end = nullptr;
     errno = 0;
     long long value = strtoll(text, &end, 10);
-    if (errno != 0 || *end != '\0' || value < 1 || value > most)
+    if (errno != 0 || strcmp(end, unit ? unit : "") != 0 || value < 1 || value > most)
         return 0;
     return value;
 }
 
-// The limits in milliseconds; the settings give seconds for both the
-// connect and the stall limit, and for the whole download.
+// A limit in milliseconds: the setting counts seconds, or milliseconds with
+// the suffix "ms" (which the tests use to wait a fraction of a second);
+// `seconds` when it is unset.
+static long SettingMs(const char *variable, long seconds)
+{
+    long long given = SettingNumber(variable, MAX_TIMEOUT);
+    if (given)
+        return (long)given * 1000;
+    given = SettingNumber(variable, MAX_TIMEOUT * 1000, "ms");
+    return given ? (long)given : seconds * 1000;
+}
+
+// The settings give one limit for both connecting and the stall, and one for the whole download.
 static long ConnectLimitMs(void)
 {
-    long seconds = (long)SettingNumber("TICKERLENS_QUOTE_TIMEOUT", MAX_TIMEOUT);
-    return (seconds ? seconds : DEFAULT_CONNECT_TIMEOUT) * 1000;
+    return SettingMs("TICKERLENS_QUOTE_TIMEOUT", DEFAULT_CONNECT_TIMEOUT);
 }
 
 static long StallLimitMs(void)
 {
-    long seconds = (long)SettingNumber("TICKERLENS_QUOTE_TIMEOUT", MAX_TIMEOUT);
-    return (seconds ? seconds : DEFAULT_STALL_TIMEOUT) * 1000;
+    return SettingMs("TICKERLENS_QUOTE_TIMEOUT", DEFAULT_STALL_TIMEOUT);
 }
 
 static long TotalLimitMs(void)
 {
-    long seconds = (long)SettingNumber("TICKERLENS_QUOTE_MAX_SECONDS", MAX_TIMEOUT);
-    return (seconds ? seconds : DEFAULT_TOTAL_TIMEOUT) * 1000;
+    return SettingMs("TICKERLENS_QUOTE_MAX_SECONDS", DEFAULT_TOTAL_TIMEOUT);
 }
 
 static long long MaxBytes(void)
@@ -287,9 +296,6 @@ static bool SetOptions(CURL *handle)
     ok = ok && curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK;
     ok = ok && curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
     ok = ok && curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, Outcome.connectMs) == CURLE_OK;
-    ok = ok && curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK;
-    // libcurl counts this one in whole seconds.
-    ok = ok && curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, (Outcome.stallMs + 999) / 1000) == CURLE_OK;
     ok = ok && curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, Outcome.totalMs) == CURLE_OK;
     // An answer that says at the start it is too large is refused before its body.
     ok = ok && curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t)Body.limit) == CURLE_OK;
@@ -311,7 +317,7 @@ static void Transfer(CURL *handle, const char *host)
     CURLcode result = CURLE_FAILED_INIT;
     StartTransferClock(&Outcome);
     if (SetOptions(handle))
-        result = RunTransfer(handle, host);
+        result = RunTransfer(handle, host, Outcome.stallMs);
     ClassifyTransfer(handle, result, &Outcome);
     // A file that could not be flushed does not hold the answer.
     if (fclose(quoteFile) != 0 && Outcome.reason == REASON_NONE) {

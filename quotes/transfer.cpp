@@ -106,10 +106,23 @@ static CURLcode FinishedResult(CURLM *multi)
     return result;
 }
 
+// Bytes of the answer so far, its head included.
+static curl_off_t BytesReceived(CURL *handle)
+{
+    curl_off_t body = 0;
+    long head = 0;
+    curl_easy_getinfo(handle, CURLINFO_SIZE_DOWNLOAD_T, &body);
+    curl_easy_getinfo(handle, CURLINFO_HEADER_SIZE, &head);
+    return body + head;
+}
+
 // libcurl's own wait in curl_easy_perform wakes only about once a second
 // while nothing arrives; this loop wakes often enough for a repaint and an
-// at-once cancel, and is still one blocking transfer for its caller.
-CURLcode RunTransfer(CURL *handle, const char *host)
+// at-once cancel, and is still one blocking transfer for its caller. It
+// keeps the stall limit itself: libcurl's low-speed check counts whole
+// seconds and averages over several, so a few bytes and then silence held
+// a limit of one second off for about seven.
+CURLcode RunTransfer(CURL *handle, const char *host, long stallMs)
 {
     CURLM *multi = curl_multi_init();
     if (multi == nullptr)
@@ -119,12 +132,21 @@ CURLcode RunTransfer(CURL *handle, const char *host)
         return CURLE_FAILED_INIT;
     }
     CURLcode result = CURLE_RECV_ERROR;
+    curl_off_t received = 0;
+    double lastByte = Seconds();
     for (;;) {
         int running = 0;
         if (curl_multi_perform(multi, &running) != CURLM_OK)
             break;
         if (running == 0) {
             result = FinishedResult(multi);
+            break;
+        }
+        if (BytesReceived(handle) != received) {
+            received = BytesReceived(handle);
+            lastByte = Seconds();
+        } else if (Seconds() - lastByte > (double)stallMs / 1000) {
+            result = CURLE_OPERATION_TIMEDOUT;
             break;
         }
         ShowProgress(handle, host);

@@ -18,5 +18,6 @@ FILE *TakeQuoteLock(long maxMs, int *error);
 void ReleaseQuoteLock(FILE *lock);
 
 // Runs the prepared transfer to its end, showing its progress on the console
-// line; CURLE_ABORTED_BY_CALLBACK when the user cancelled it.
-CURLcode RunTransfer(CURL *handle, const char *host);
+// line; CURLE_ABORTED_BY_CALLBACK when the user cancelled it,
+// CURLE_OPERATION_TIMEDOUT when no byte came for `stallMs` milliseconds.
+CURLcode RunTransfer(CURL *handle, const char *host, long stallMs);

@@ -134,7 +134,7 @@ TEST_F(QuoteDownload, TotalTimeCapEndsATrickle)
 {
     RawServer server(Head("text/csv", 1000), RawServer::Trickle, std::string(1000, 'x'));
     setenv("TICKERLENS_QUOTE_HOST", server.HostAndPort().c_str(), 1);
-    setenv("TICKERLENS_QUOTE_MAX_SECONDS", "1", 1);
+    setenv("TICKERLENS_QUOTE_MAX_SECONDS", "300ms", 1);
 
     double seconds = 0;
     ::testing::internal::CaptureStdout();
@@ -144,18 +144,19 @@ TEST_F(QuoteDownload, TotalTimeCapEndsATrickle)
     EXPECT_TRUE(server.ClientHungUp());
 }
 
-// A wait that woke only once a second would pump a handful of times.
+// Through a stall of one second the view is pumped about twenty times; a
+// wait that woke only once a second would pump it once or twice.
 TEST_F(QuoteDownload, ViewKeepsRepaintingThroughAStall)
 {
     RawServer server("", RawServer::Stall);
     setenv("TICKERLENS_QUOTE_HOST", server.HostAndPort().c_str(), 1);
-    setenv("TICKERLENS_QUOTE_TIMEOUT", "2", 1);
+    setenv("TICKERLENS_QUOTE_TIMEOUT", "1000ms", 1);
     WatchingView view;
 
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(FetchQuotes(), -1);
     ::testing::internal::GetCapturedStdout();
-    EXPECT_GE(view.pumps, 10);
+    EXPECT_GE(view.pumps, 5);
     EXPECT_TRUE(server.ClientHungUp());
 }
 
@@ -301,10 +302,11 @@ TEST_F(QuoteDownload, ConsoleShowsTheErrorUntilAQuoteIsShown)
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), Message);
 }
 
-// The share done shows when the answer says its length, the bytes alone otherwise.
+// The share done shows when the answer says its length, the bytes alone
+// otherwise. Each byte goes out once the line shows those before it.
 TEST_F(QuoteDownload, ConsoleShowsTheBytesAsTheyArrive)
 {
-    const std::string body = "Name\n12345\n"; // 11 bytes, one every 100 ms
+    const std::string body = "Name\n12345\n"; // 11 bytes
     struct {
         const char *name;
         std::string head;
@@ -316,9 +318,17 @@ TEST_F(QuoteDownload, ConsoleShowsTheBytesAsTheyArrive)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        RawServer server(c.head, RawServer::Trickle, body);
+        RawServer server(c.head, RawServer::Paced, body);
         setenv("TICKERLENS_QUOTE_HOST", server.HostAndPort().c_str(), 1);
         WatchingView view;
+        size_t released = 0;
+        view.onPump = [&](int) {
+            bool shown = LastLine(view).find("quotes: " + std::to_string(released) + " ") != std::string::npos;
+            if (shown && released < body.size()) {
+                server.Release();
+                released++;
+            }
+        };
         EXPECT_EQ(FetchQuotes(), 0);
         EXPECT_NE(std::find(view.consoleLines.begin(), view.consoleLines.end(), c.line), view.consoleLines.end())
             << ::testing::PrintToString(view.consoleLines);
@@ -341,7 +351,7 @@ void PrintTo(const LockCase &c, std::ostream *out) { *out << c.name; }
 const LockCase LockCases[] = {
     {"RunsOnceTheOtherEnds", nullptr, false, 0},
     {"EscapeCancelsTheWait", nullptr, true, -1},
-    {"WaitEndsAtTheTimeCap", "1", false, -1},
+    {"WaitEndsAtTheTimeCap", "600ms", false, -1},
 };
 
 class QuoteLock : public QuoteTest, public ::testing::WithParamInterface<LockCase> {};

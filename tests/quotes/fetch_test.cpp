@@ -10,6 +10,7 @@
 #include <table/table.h>
 #include <state/state.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -199,14 +200,19 @@ TEST_P(QuoteBroken, FailsWithMessageAndKeepsWhatArrived)
     std::string titleBefore = Title();
     RawServer server(GetParam().reply, GetParam().then);
     setenv("TICKERLENS_QUOTE_HOST", server.HostAndPort().c_str(), 1);
-    setenv("TICKERLENS_QUOTE_TIMEOUT", "1", 1);
+    setenv("TICKERLENS_QUOTE_TIMEOUT", "200ms", 1);
 
+    auto started = std::chrono::steady_clock::now();
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(FetchQuotes(), -1);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), Message);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     if (GetParam().then == RawServer::Stall) {
         EXPECT_TRUE(server.ClientHungUp()) << "the stalled transfer was not given up";
+        // The limit counts from the last byte: an average over the last seconds
+        // would let a few bytes hold it off for several seconds.
+        EXPECT_LT(seconds, 2.0) << "a stall limit of 200 ms";
     }
     EXPECT_EQ(QuoteFileBytes(), GetParam().stored);
     EXPECT_EQ(Title(), titleBefore);

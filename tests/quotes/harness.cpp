@@ -301,15 +301,21 @@ void RawServer::Serve()
         }
         if (!reply.empty())
             send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
-        for (size_t at = 0; then == Trickle && stallEnd == Stalling && at < trickle.size(); at++) {
+        bool trickling = then == Trickle || then == Paced;
+        for (size_t at = 0; trickling && stallEnd == Stalling && at < trickle.size(); at++) {
             pollfd reading{connection, POLLIN, 0};
-            if ((poll(&reading, 1, tick) > 0 && recv(connection, buffer, sizeof buffer, 0) <= 0) ||
-                send(connection, trickle.data() + at, 1, MSG_NOSIGNAL) != 1)
+            auto hungUp = [&](int milliseconds) {
+                return poll(&reading, 1, milliseconds) > 0 && recv(connection, buffer, sizeof buffer, 0) <= 0;
+            };
+            bool gone = false;
+            for (int t = 0; then == Paced && released <= at && !stopping && !gone && t < stallTicks * 10; t++)
+                gone = hungUp(tick / 10);
+            if (gone || (then == Trickle && hungUp(tick)) || send(connection, trickle.data() + at, 1, MSG_NOSIGNAL) != 1)
                 stallEnd = HungUp;
             else if (stopping || (int)at >= stallTicks)
                 stallEnd = GaveUp;
         }
-        if (then == Trickle && stallEnd == Stalling)
+        if (trickling && stallEnd == Stalling)
             stallEnd = GaveUp; // all of it went out
         for (int t = 0; then == Stall && stallEnd == Stalling; t++) {
             pollfd reading{connection, POLLIN, 0};

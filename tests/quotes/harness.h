@@ -94,15 +94,17 @@ private:
 };
 
 // One connection at a time on 127.0.0.1: reads the request head, sends
-// `reply`, then closes at once, holds the connection open, or trickles
-// `trickle` one byte every 100 ms, until the client hangs up, the server is
-// destroyed or 20 s have passed.
+// `reply`, then closes at once, holds the connection open, trickles
+// `trickle` one byte every 100 ms, or sends it one byte for each Release
+// (Paced), until the client hangs up, the server is destroyed or 20 s have
+// passed.
 class RawServer {
 public:
-    enum Then { Close, Stall, Trickle };
+    enum Then { Close, Stall, Trickle, Paced };
     RawServer(const std::string &reply, Then then, const std::string &trickle = "");
     ~RawServer();
     std::string HostAndPort() const { return "127.0.0.1:" + std::to_string(port); }
+    void Release() { released++; } // Paced: one more byte may go
     // Waits for the stall to end: true when the client closed the connection
     // before the server gave up on it.
     bool ClientHungUp();
@@ -116,6 +118,7 @@ private:
     std::string reply, trickle;
     Then then;
     std::atomic<bool> stopping{false};
+    std::atomic<size_t> released{0};
     std::thread serving;
 };
 
