@@ -87,12 +87,12 @@ const ReasonCase ReasonCases[] = {
          EXPECT_TRUE(f.silent->full) << "the listener's queue did not fill";
          return f.silent->HostAndPort();
      },
-     "1", nullptr, nullptr, false, -1, "no quote service at {host} (no answer in 1 s)"},
-    {"NothingSentAfterConnecting", [](Fault &f) { return Raw(f, "", RawServer::Stall); }, "1", nullptr, nullptr, false,
-     -1, "the quote service sent nothing for 1 s"},
+     "300ms", nullptr, nullptr, false, -1, "no quote service at {host} (no answer in 0.3 s)"},
+    {"NothingSentAfterConnecting", [](Fault &f) { return Raw(f, "", RawServer::Stall); }, "300ms", nullptr, nullptr,
+     false, -1, "the quote service sent nothing for 0.3 s"},
     {"TrickleOutlastsTheWholeLimit",
-     [](Fault &f) { return Raw(f, Head("text/csv", 1000), RawServer::Trickle, std::string(1000, 'x')); }, nullptr, "1",
-     nullptr, false, -1, "the download took longer than 1 s"},
+     [](Fault &f) { return Raw(f, Head("text/csv", 1000), RawServer::Trickle, std::string(1000, 'x')); }, nullptr,
+     "300ms", nullptr, false, -1, "the download took longer than 0.3 s"},
     {"DeclaredLengthOverTheCap", [](Fault &f) { return Raw(f, Head("text/csv", 2 * 1024 * 1024), RawServer::Close); },
      nullptr, nullptr, MiB.c_str(), false, -1, "the answer is larger than 1 MiB"},
     {"UndeclaredLengthOverTheCap",
@@ -112,7 +112,7 @@ const ReasonCase ReasonCases[] = {
          EXPECT_EQ(flock(f.heldLock, LOCK_EX | LOCK_NB), 0);
          return Http(f, 200, "Name\nx\n", "text/csv");
      },
-     nullptr, "1", nullptr, false, -1, "another download did not end within 1 s"},
+     nullptr, "300ms", nullptr, false, -1, "another download did not end within 0.3 s"},
     {"QuoteFileIsAFolder",
      [](Fault &f) {
          EXPECT_TRUE(std::filesystem::create_directories(platform::MapPath("ram:stockquote.csv")));
