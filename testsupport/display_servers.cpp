@@ -64,8 +64,10 @@ bool StartXvfb(DisplayServer &server, int seconds)
     int ends[2];
     if (pipe(ends) != 0)
         return false;
+    // -noreset: a desktop's server stays up between its clients; this one
+    // would otherwise rebuild itself (its keymap too) after each one left.
     server.pid = Spawn({"Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0", "1280x1024x24", "-nolisten",
-                        "tcp"},
+                        "tcp", "-noreset"},
                        {}, ends[1]);
     close(ends[1]);
     std::string number = server.pid > 0 ? ReadWhenReady(ends[0], seconds) : "";
@@ -74,7 +76,9 @@ bool StartXvfb(DisplayServer &server, int seconds)
         StopDisplayServer(server);
         return false;
     }
-    server.display = ":" + std::to_string(std::atoi(number.c_str()));
+    char display[16];
+    std::snprintf(display, sizeof display, ":%d", std::atoi(number.c_str()));
+    server.display = display;
     return true;
 }
 

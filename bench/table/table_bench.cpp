@@ -181,8 +181,9 @@ int main(int argc, char **argv)
     TargetPaths paths;
     paths.self = std::filesystem::canonical("/proc/self/exe").string();
     paths.tabledump = TABLEDUMP;
-    paths.startProbe = START_PROBE;
-    paths.emptyProbe = EMPTY_PROBE;
+    paths.startProgram = START_PROGRAM;
+    paths.emptyWindow = EMPTY_WINDOW;
+    paths.firstPaintWatcher = FIRST_PAINT_WATCHER;
     paths.quotes1m = quotes;
     paths.quotes13m = big;
     paths.polars = POLARS_FOLDER;

@@ -5,67 +5,19 @@
 
 #include "processes.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <poll.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 const double OneCoreTarget = 2.5;
-const double StartTarget = 1.3;
 const double MemorySlackBytes = 10e6;
 const long long QuoteColumns = 8;
 
-void StopXvfb();
-
 const char *Verdict(bool met) { return met ? "met" : "NOT met"; }
-
-pid_t Xvfb = -1;
-
-// Starts Xvfb on a display number it picks itself; returns the number, or -1.
-int StartXvfb()
-{
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return -1;
-    Xvfb = fork();
-    if (Xvfb == 0) {
-        close(pipeEnds[0]);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        std::string fd = std::to_string(pipeEnds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-               static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(pipeEnds[1]);
-    char number[16] = {};
-    // Xvfb writes the number once it takes connections; a missing Xvfb closes the pipe.
-    struct pollfd wait = {pipeEnds[0], POLLIN, 0};
-    ssize_t got = Xvfb > 0 && poll(&wait, 1, 10000) == 1 ? read(pipeEnds[0], number, sizeof number - 1) : -1;
-    close(pipeEnds[0]);
-    if (got <= 0) {
-        StopXvfb();
-        return -1;
-    }
-    return atoi(number);
-}
-
-void StopXvfb()
-{
-    if (Xvfb > 0) {
-        kill(Xvfb, SIGTERM);
-        waitpid(Xvfb, nullptr, 0);
-    }
-    Xvfb = -1;
-}
 
 bool OneCore(const TargetPaths &p)
 {
@@ -131,31 +83,6 @@ bool PolarsAndMemory(const TargetPaths &p)
     return met && fits;
 }
 
-bool Start(const TargetPaths &p)
-{
-    if (p.startProbe.empty()) {
-        printf("target start: skipped: built without the desktop view\n");
-        return false;
-    }
-    // A display server of our own, as a desktop's; without Xvfb the offscreen
-    // platform, which paints the same way but has no server to talk to.
-    int display = StartXvfb();
-    std::string where = display >= 0 ? "Xvfb :" + std::to_string(display) : "offscreen";
-    std::vector<std::string> environment = {"DISPLAY=:" + std::to_string(display), "QT_QPA_PLATFORM=xcb",
-                                            "WAYLAND_DISPLAY="};
-    if (display < 0)
-        environment = {"QT_QPA_PLATFORM=offscreen"};
-    Command program{{p.startProbe}, environment, -1};
-    Command empty{{p.emptyProbe}, environment, -1};
-    Pairing start = Alternate(program, empty, 15, 2);
-    StopXvfb();
-    bool met = start.ok && start.medianRatio <= StartTarget;
-    printf("target start: the program's first painted window against an empty Qt window's (%s):\n"
-           "       %.2fx (%.1f ms vs %.1f ms), at most %.1fx: %s\n",
-           where.c_str(), start.medianRatio, start.medianA * 1e3, start.medianB * 1e3, StartTarget, Verdict(met));
-    return met;
-}
-
 } // namespace
 
 bool RunTargets(const TargetPaths &paths)
@@ -163,7 +90,7 @@ bool RunTargets(const TargetPaths &paths)
     printf("\nTargets, whole processes timed in turn (load average %s)\n", LoadAverage().c_str());
     bool met = OneCore(paths);
     met = PolarsAndMemory(paths) && met;
-    met = Start(paths) && met;
+    met = StartTarget(paths) && met;
     printf("load average after: %s; %s\n", LoadAverage().c_str(), met ? "all targets met" : "some targets NOT met");
     return met;
 }

@@ -10,11 +10,14 @@
 struct TargetPaths {
     std::string self;       // this benchmark, whose --floor mode is the floor process
     std::string tabledump;
-    std::string startProbe; // empty when the desktop view is not built
-    std::string emptyProbe;
+    std::string startProgram; // the real tickerlens; empty when the desktop view is not built
+    std::string emptyWindow;  // an empty Qt Widgets window
+    std::string firstPaintWatcher; // preloaded into both, ends each at its first paint
     std::string quotes1m, quotes13m;
     std::string polars; // the folder whose node_modules holds nodejs-polars
 };
 
 // Prints one line per target (met or not, or why it was skipped); true when all were met.
 bool RunTargets(const TargetPaths &paths);
+// The start target alone (start_target.cpp), on Xvfb and on headless weston.
+bool StartTarget(const TargetPaths &paths);
