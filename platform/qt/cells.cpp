@@ -165,6 +165,16 @@ void TitleHeader::initStyleOptionForIndex(QStyleOptionHeader *option, int logica
     option->text = Fitted(logicalIndex, nullptr);
 }
 
+QSize TitleHeader::sectionSizeFromContents(int logicalIndex) const
+{
+    QStyleOptionHeader option;
+    initStyleOption(&option);
+    option.section = logicalIndex;
+    option.text = model->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString();
+    option.fontMetrics = fontMetrics();
+    return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
+}
+
 bool TitleHeader::viewportEvent(QEvent *event)
 {
     if (event->type() != QEvent::ToolTip)

@@ -71,6 +71,11 @@ public:
 protected:
     void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override;
     bool viewportEvent(QEvent *event) override;
+    // As the style sizes a section, in the header's own font: QHeaderView
+    // measures in bold, for a highlighted title, which loads a second font
+    // before the first paint; the line is as high, and the columns are
+    // fitted to the titles in this font anyway (columns.cpp).
+    QSize sectionSizeFromContents(int logicalIndex) const override;
 
 private:
     QString Fitted(int logicalIndex, bool *elided) const;

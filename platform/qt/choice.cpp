@@ -15,6 +15,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <map>
 #include <set>
 
 #include <fcntl.h>
@@ -70,25 +72,17 @@ QStringList PluginFolders()
     return folders;
 }
 
-// Every key of every platform plugin where Qt looks, read again only when
-// those folders change.
-const std::set<std::string> &InstalledKeys()
+// The keys a plugin file lists, its metadata read once for each file.
+const std::set<std::string> &KeysOf(const QString &path)
 {
-    static std::set<std::string> keys;
-    static QStringList readFrom;
-    static bool read = false;
-    QStringList folders = PluginFolders();
-    if (read && folders == readFrom)
-        return keys;
-    keys.clear();
-    for (const QString &folder : folders)
-        for (const std::string &key : PlatformKeysIn(folder))
-            keys.insert(key);
-    for (const QStaticPlugin &plugin : QPluginLoader::staticPlugins())
-        AddKeys(plugin.metaData(), keys);
-    readFrom = folders;
-    read = true;
-    return keys;
+    static std::map<QString, std::set<std::string>> read;
+    auto found = read.find(path);
+    if (found == read.end()) {
+        std::set<std::string> keys;
+        AddKeys(QPluginLoader(path).metaData(), keys);
+        found = read.emplace(path, std::move(keys)).first;
+    }
+    return found->second;
 }
 
 #if !defined(TICKERLENS_HAVE_XCB) || !defined(TICKERLENS_HAVE_WAYLAND)
@@ -182,7 +176,7 @@ std::vector<std::string> PlatformKeysIn(const QString &folder)
     QDir dir(folder);
     for (const QString &file : dir.entryList(QDir::Files))
         if (QLibrary::isLibrary(file))
-            AddKeys(QPluginLoader(dir.filePath(file)).metaData(), keys);
+            keys.insert(KeysOf(dir.filePath(file)).begin(), KeysOf(dir.filePath(file)).end());
     return {keys.begin(), keys.end()};
 }
 
@@ -222,7 +216,27 @@ std::string PlatformKey(const std::string &candidate)
 
 bool PlatformPluginInstalled(const std::string &key)
 {
-    return InstalledKeys().count(Lower(key)) != 0;
+    std::string wanted = Lower(key);
+    for (const QString &folder : PluginFolders()) {
+        QDir dir(folder);
+        QStringList files = dir.entryList(QDir::Files);
+        // A name proves nothing, but a plugin is most often named after its
+        // key: those are read first, and the search stops at the first that
+        // lists it.
+        QString named = QString::fromStdString(wanted);
+        std::stable_partition(files.begin(), files.end(),
+                              [&named](const QString &file) { return file.contains(named, Qt::CaseInsensitive); });
+        for (const QString &file : files)
+            if (QLibrary::isLibrary(file) && KeysOf(dir.filePath(file)).count(wanted))
+                return true;
+    }
+    for (const QStaticPlugin &plugin : QPluginLoader::staticPlugins()) {
+        std::set<std::string> keys;
+        AddKeys(plugin.metaData(), keys);
+        if (keys.count(wanted))
+            return true;
+    }
+    return false;
 }
 
 std::string ChoosePlatform(const PlatformSettings &settings)

@@ -53,9 +53,23 @@ View *Factory()
     if (headless && std::string(headless) == "1")
         return CurrentView(); // still the headless one: the factory only runs while it is
     if (!QApplication::instance()) {
+        PlatformSettings settings = SettingsFromEnvironment();
+#ifdef TICKERLENS_HAVE_FONTCONFIG
+        // Fontconfig reads its configuration and font caches when the first
+        // text is laid out; it does that here while the platform is chosen and
+        // Qt waits for the display. Without any display setting no desktop is
+        // likely, and the terminal view should not wait for it.
+        std::thread fonts;
+        if (!settings.qpaPlatform.empty() || !settings.display.empty() || !settings.waylandDisplay.empty())
+            fonts = std::thread([] { FcInit(); });
+#endif
         static std::string chosen; // argv below points into it for the application's life
-        chosen = ChoosePlatform(SettingsFromEnvironment());
+        chosen = ChoosePlatform(settings);
         if (chosen.empty()) {
+#ifdef TICKERLENS_HAVE_FONTCONFIG
+            if (fonts.joinable())
+                fonts.join();
+#endif
             LetGoOfDisplay();
             return nullptr;
         }
@@ -63,14 +77,10 @@ View *Factory()
         static char name[] = "tickerlens";
         static char option[] = "-platform";
         static char *argv[] = {name, option, chosen.data(), nullptr};
-#ifdef TICKERLENS_HAVE_FONTCONFIG
-        // Fontconfig reads its configuration and font caches when the first
-        // text is laid out; it does that here while Qt waits for the display.
-        std::thread fonts([] { FcInit(); });
-#endif
         QApplication *application = new QApplication(argc, argv); // lives as long as the process
 #ifdef TICKERLENS_HAVE_FONTCONFIG
-        fonts.join();
+        if (fonts.joinable())
+            fonts.join();
 #endif
         LetGoOfDisplay();
         InstallApplicationStyle();
