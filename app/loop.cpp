@@ -79,6 +79,11 @@ static void GetQuote(void)
     FetchQuotes(); // it reports its own failures
 }
 
+static void Chart(void)
+{
+    ShowChart(); // it reports its own failures
+}
+
 struct Command {
     LONG identifier;
     void (*action)(void);
@@ -96,6 +101,7 @@ static const struct Command Commands[] = {
     {CMD_PREFERENCES, OpenPreferences},
     {CMD_DELETE_QUOTE_FILE, DeleteQuoteFile},
     {CMD_MUI_SETTINGS, OpenMuiSettings},
+    {CMD_CHART, Chart},
     {CMD_GET_QUOTE, GetQuote},
     {CMD_CLEAR_SYMBOLS, ClearSymbols},
     {CMD_CLEAR_TAGS, ClearTags},

@@ -3,8 +3,9 @@
 // 200 answer that is not a web page through ShowTable. Start at FetchQuotes
 // at the bottom; above it, QuoteHost and SettingNumber read the settings,
 // ComposeRequest builds the URL and WriteBody stores the body within its
-// cap. The application sleeps through it all; transfer.cpp keeps the window
-// alive meanwhile. Standard output is never touched: the body has a stream
+// cap; FetchIntoMemory takes the same road into memory, for a chart. The
+// application sleeps through it all; transfer.cpp keeps the window alive
+// meanwhile. Standard output is never touched: the body has a stream
 // of its own. How the download ended is kept in Outcome (outcome.cpp): a
 // failure prints its one message and the status line adds the reason; a
 // quote shown says its rows and time there.
@@ -22,6 +23,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -39,11 +41,13 @@ const char QuoteFilePath[] = "ram:stockquote.csv";
 #define DEFAULT_MAX_BYTES (256LL * 1024 * 1024) // the largest answer kept
 #define MAX_MAX_BYTES (1LL << 40)
 
-// The quote file being written and how much of its cap is used.
+// Where the body goes (the quote file, or memory for a chart) and how much
+// of its cap is used.
 static struct BodyRecord {
     FILE *file;
     long long stored;
     long long limit;
+    std::string *memory; // when set, the body goes here instead of the file
 } Body;
 
 // Rebuilt from the start at every call; it grows with the fields.
@@ -260,7 +264,11 @@ static size_t WriteBody(char *data, size_t size, size_t count, void *)
         Outcome.reason = REASON_TOO_LARGE;
         return 0;
     }
-    size_t written = fwrite(data, 1, length, Body.file);
+    size_t written = length;
+    if (Body.memory != nullptr)
+        Body.memory->append(data, length);
+    else
+        written = fwrite(data, 1, length, Body.file);
     if (written != length) {
         Outcome.reason = REASON_FILE;
         Outcome.error = errno;
@@ -304,7 +312,25 @@ static bool SetOptions(CURL *handle)
     return ok;
 }
 
-// The transfer into the quote file, with the lock held; Outcome says how it went.
+// The prepared request's transfer into `file` or `memory`; Outcome says how it went.
+static void TransferBody(CURL *handle, const char *host, FILE *file, std::string *memory)
+{
+    Body = {file, 0, Outcome.maxBytes, memory};
+    CURLcode result = CURLE_FAILED_INIT;
+    StartTransferClock(&Outcome);
+    if (SetOptions(handle))
+        result = RunTransfer(handle, host, Outcome.stallMs);
+    ClassifyTransfer(handle, result, &Outcome);
+    Body = {nullptr, 0, 0, nullptr};
+}
+
+// 0 for a good answer, the status of another, -1 for any other failure.
+static LONG OutcomeResult(void)
+{
+    return Outcome.reason == REASON_STATUS ? (LONG)Outcome.status : Outcome.reason != REASON_NONE ? -1 : 0;
+}
+
+// The transfer into the quote file, with the lock held.
 static void Transfer(CURL *handle, const char *host)
 {
     FILE *quoteFile = ixemul_fopen(QuoteFilePath, "we");
@@ -313,18 +339,12 @@ static void Transfer(CURL *handle, const char *host)
         Outcome.error = errno;
         return;
     }
-    Body = {quoteFile, 0, Outcome.maxBytes};
-    CURLcode result = CURLE_FAILED_INIT;
-    StartTransferClock(&Outcome);
-    if (SetOptions(handle))
-        result = RunTransfer(handle, host, Outcome.stallMs);
-    ClassifyTransfer(handle, result, &Outcome);
+    TransferBody(handle, host, quoteFile, nullptr);
     // A file that could not be flushed does not hold the answer.
     if (fclose(quoteFile) != 0 && Outcome.reason == REASON_NONE) {
         Outcome.reason = REASON_FILE;
         Outcome.error = errno;
     }
-    Body = {nullptr, 0, 0};
 }
 
 // Every path releases the handle and the lock; the list and the window title
@@ -357,14 +377,39 @@ static LONG Download(const char *symbols, const char *tags)
     }
     Transfer(handle, host);
     curl_easy_cleanup(handle);
-    LONG outcome = Outcome.reason == REASON_STATUS ? (LONG)Outcome.status : Outcome.reason != REASON_NONE ? -1 : 0;
+    LONG outcome = OutcomeResult();
     if (outcome == 0) {
         SetAttrs(App, MUIA_Application_Console, ""); // the progress is done with
         ShowTable(QuoteFilePath);
         ReportShown();
+        if (QuoteTableShown())
+            NoteQuoteAnswer(symbols);
     }
     ReleaseQuoteLock(lock);
     return outcome;
+}
+
+LONG FetchIntoMemory(const char *path, const char *symbol, const char *rest, std::string &body, long long maxBytes,
+                     char *reason, size_t reasonSize)
+{
+    body.clear();
+    const char *host = QuoteHost();
+    StartOutcome(&Outcome, host, ConnectLimitMs(), StallLimitMs(), TotalLimitMs(), std::min(maxBytes, MaxBytes()));
+    CURL *handle = host != nullptr ? curl_easy_init() : nullptr;
+    RequestText = std::string("http://") + (host ? host : "") + path + "?s=";
+    if (host == nullptr)
+        Outcome.reason = REASON_BAD_HOST;
+    else if (handle == nullptr || !AppendEscaped(handle, symbol))
+        Outcome.reason = REASON_NO_HANDLE;
+    else {
+        RequestText += rest;
+        TransferBody(handle, host, nullptr, &body);
+    }
+    curl_easy_cleanup(handle);
+    DescribeOutcome(&Outcome, reason, reasonSize);
+    if (Outcome.reason == REASON_NONE)
+        SetAttrs(App, MUIA_Application_Console, ""); // the progress is done with
+    return OutcomeResult();
 }
 
 // The application sleeps from the first step to the last, failures included:

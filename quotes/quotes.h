@@ -1,5 +1,6 @@
 // Quote fetching: one request to the quote service from the two main-window
-// fields, the answer kept in the quote file and shown as a table.
+// fields, the answer kept in the quote file and shown as a table; and the
+// chart of one symbol in the chart window.
 #pragma once
 
 #include <exec/types.h>
@@ -21,3 +22,9 @@ BOOL QuoteTableShown(void);
 // "15:24:03": a moment in the status line's form, local time.
 #define CLOCK_TEXT_SIZE 16
 void ClockText(long long when, char text[CLOCK_TEXT_SIZE]);
+
+// The chart window for the active row's symbol (CMD_CHART), or for the range
+// that AskChartRange asked for of the chart on show; 0 once it shows it.
+LONG ShowChart(void);
+// A range button (0 to CHART_RANGES - 1) was pressed: the next ShowChart shows it.
+void AskChartRange(LONG range);

@@ -14,6 +14,10 @@ extern struct Object *App, *MainWindow, *SettingsWindow, *QuoteList, *QuoteListv
 extern struct Object *SymbolField, *TagField, *DefaultSymbolField, *DefaultTagField;
 extern struct Object *GetQuoteButton, *ClearSymbolsButton, *ClearTagsButton;
 extern struct Object *SaveButton, *UseButton, *CancelButton;
+// The chart window: its top line, its range buttons (1D 5D 1M 6M 1Y 5Y) and the chart.
+#define CHART_RANGES 6
+extern struct Object *ChartWindow, *ChartTopLine, *ChartPlot;
+extern struct Object *ChartRangeButtons[CHART_RANGES];
 // Sets every handle but App to null: after a tree failed or was disposed of.
 void ForgetHandles(void);
 
@@ -21,6 +25,8 @@ void ForgetHandles(void);
 extern char WindowTitle[WINDOW_TITLE_SIZE]; // MainWindow's title, the buffer itself
 extern const char NoFileTitle[];            // the title while no table is on show
 extern BOOL Running;                        // the main loop goes on while true
+#define CHART_TITLE_SIZE 128
+extern char ChartTitle[CHART_TITLE_SIZE];   // ChartWindow's title, the buffer itself
 
 extern const char ProgramName[]; // "Tickerlens": application title, base name and list title
 

@@ -35,6 +35,12 @@ struct TableInfoRecord {
 extern struct TableInfoRecord TableInfo;
 
 void ShowTable(const char *path);
+// The symbol of QuoteList's active row in `symbol` (`size` bytes with the NUL):
+// the row's cell under the title "Symbol", without its quotes, when the table
+// has that column; else the symbol at the row's place in `requestSymbols`
+// (joined by "+"), the request the table answers, or null when it answers
+// none. FALSE when the row has no symbol or it does not fit.
+BOOL ActiveRowSymbol(const char *requestSymbols, char *symbol, LONG size);
 
 // ---- list hooks
 extern struct Hook DisplayRowHook;  // QuoteList's display hook

@@ -20,6 +20,7 @@ enum {
     DISPATCH_ACTIVE = 1,       // QuoteList's active entry moved; value: the new position
     DISPATCH_TOGGLE_ENTRY = 2, // Return or a double click on the table
     DISPATCH_HIDE_ENTRY = 3,   // Escape on the table or the entry view
+    DISPATCH_CHART_RANGE = 4,  // a range button of the chart window; value: its range
 };
 
 static IPTR DispatchHook(struct Hook *hook, APTR object, APTR message);
@@ -77,6 +78,15 @@ static void InstallNotifications(void)
     NotifyHook(QuoteList, MUIA_NList_DoubleClick, MUIV_EveryTime, DISPATCH_TOGGLE_ENTRY);
     NotifyHook(QuoteList, MUIA_Pressed, FALSE, DISPATCH_HIDE_ENTRY);
 
+    // The chart window: its close gadget and Escape (the chart's control
+    // character) close it; a range button asks for its range.
+    DoMethod(ChartWindow, MUIM_Notify, MUIA_Window_CloseRequest, TRUE, ChartWindow, 3, MUIM_Set, MUIA_Window_Open,
+             FALSE);
+    DoMethod(ChartPlot, MUIM_Notify, MUIA_Pressed, FALSE, ChartWindow, 3, MUIM_Set, MUIA_Window_Open, FALSE);
+    for (LONG range = 0; range < CHART_RANGES; range++)
+        DoMethod(ChartRangeButtons[range], MUIM_Notify, MUIA_Selected, TRUE, App, 5, MUIM_CallHook,
+                 &DispatchHookRecord, DISPATCH_CHART_RANGE, 0, range);
+
     CopyDefaults();
 }
 
@@ -119,6 +129,10 @@ static IPTR DispatchHook(struct Hook *hook, APTR object, APTR message)
         break;
     case DISPATCH_HIDE_ENTRY:
         HideEntryView();
+        break;
+    case DISPATCH_CHART_RANGE: // the download is the loop's, not the toolkit's
+        AskChartRange(value);
+        DoMethod(App, MUIM_Application_ReturnID, CMD_CHART);
         break;
     default: // no notification sends any other selector
         break;

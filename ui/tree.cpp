@@ -1,6 +1,7 @@
 // CreateApplication: the whole object tree in one pass — the application, the
 // main window (two input rows, the table list beside the entry view, the
-// "Get Quote!" row, the menu strip from MainMenu) and the settings window.
+// "Get Quote!" row, the menu strip from MainMenu), the settings window and
+// the chart window.
 // Children are made before the group that takes them; a group, window or
 // application given a missing child fails as a whole, so one null result at
 // the top is the only check. Start reading at CreateApplication.
@@ -8,6 +9,9 @@
 
 #include <libraries/mui.h>
 #include <mui/BetterString_mcc.h>
+#include <mui/Chart_mcc.h>
+
+#include <cstdio>
 
 #include "state/state.h"
 #include "table/table.h"
@@ -18,6 +22,7 @@ static const struct NewMenu MainMenu[] = {
     {NM_TITLE, "Project", 0, 0, 0, (APTR)CMD_MENU_PROJECT},
     {NM_ITEM, "Stock Exchange Help", "L", 0, 0, (APTR)CMD_STOCK_EXCHANGE_HELP},
     {NM_ITEM, "Yahoo Tag Help", "P", 0, 0, (APTR)CMD_TAG_HELP},
+    {NM_ITEM, "Chart...", "T", 0, 0, (APTR)CMD_CHART},
     {NM_ITEM, NM_BARLABEL, 0, 0, 0, 0},
     {NM_ITEM, "About...", "?", 0, 0, (APTR)CMD_ABOUT},
     {NM_ITEM, "About MUI...", 0, 0, 0, (APTR)CMD_ABOUT_MUI},
@@ -160,10 +165,53 @@ static struct Object *NewSettingsWindow(void)
                                                                Child, buttons));
 }
 
+// A button of the chart's range row, worked by its key (1 to 6); a press
+// marks it at once, and the program marks the range on show.
+static struct Object *RangeButton(CONST_STRPTR label, char key)
+{
+    return MUI_NewObject(MUIC_Text,
+                         MUIA_Frame, MUIV_Frame_Button,
+                         MUIA_Font, MUIV_Font_Button,
+                         MUIA_Text_Contents, label,
+                         MUIA_Text_PreParse, "\033c",
+                         MUIA_ControlChar, key,
+                         MUIA_InputMode, MUIV_InputMode_Immediate,
+                         MUIA_Background, MUII_ButtonBack);
+}
+
+// The chart window: the symbol's quote on top, the range row, the chart,
+// whose control character Escape closes the window (ui/notify.cpp).
+static struct Object *NewChartWindow(void)
+{
+    static const char *const labels[CHART_RANGES] = {"1D", "5D", "1M", "6M", "1Y", "5Y"};
+    for (LONG i = 0; i < CHART_RANGES; i++)
+        ChartRangeButtons[i] = RangeButton(labels[i], static_cast<char>('1' + i));
+    struct Object *rangeRow = MUI_NewObject(MUIC_Group,
+                                            MUIA_Group_Horiz, TRUE,
+                                            MUIA_Group_SameSize, TRUE,
+                                            Child, ChartRangeButtons[0], Child, ChartRangeButtons[1],
+                                            Child, ChartRangeButtons[2], Child, ChartRangeButtons[3],
+                                            Child, ChartRangeButtons[4], Child, ChartRangeButtons[5]);
+    ChartTopLine = MUI_NewObject(MUIC_Text, MUIA_Text_Contents, "");
+    ChartPlot = MUI_NewObject(MUIC_Chart,
+                              MUIA_Frame, MUIV_Frame_Virtual,
+                              MUIA_ControlChar, 27,
+                              MUIA_Chart_Empty, "No trades in this range");
+    snprintf(ChartTitle, CHART_TITLE_SIZE, "%s - Chart", ProgramName);
+    return MUI_NewObject(MUIC_Window,
+                         MUIA_Window_Title, ChartTitle,
+                         MUIA_Window_ID, MAKE_ID('C', 'H', 'R', 'T'),
+                         MUIA_Window_RootObject, MUI_NewObject(MUIC_Group,
+                                                               Child, ChartTopLine,
+                                                               Child, rangeRow,
+                                                               Child, ChartPlot));
+}
+
 struct Object *CreateApplication(void)
 {
     MainWindow = NewMainWindow();
     SettingsWindow = NewSettingsWindow();
+    ChartWindow = NewChartWindow();
     struct Object *app = MUI_NewObject(MUIC_Application,
                          MUIA_Application_Title, ProgramName,
                          MUIA_Application_Version, "$VER: Tickerlens-0.1",
@@ -172,7 +220,8 @@ struct Object *CreateApplication(void)
                          MUIA_Application_Description, "Connects to Yahoo and downloads market quotes\n",
                          MUIA_Application_Base, ProgramName,
                          MUIA_Application_Window, MainWindow,
-                         MUIA_Application_Window, SettingsWindow);
+                         MUIA_Application_Window, SettingsWindow,
+                         MUIA_Application_Window, ChartWindow);
     // A failed tree has disposed of its parts; no handle may point at them.
     if (!app)
         ForgetHandles();

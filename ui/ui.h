@@ -17,6 +17,7 @@ struct Object;
 #define CMD_PREFERENCES 9
 #define CMD_DELETE_QUOTE_FILE 10
 #define CMD_MUI_SETTINGS 11
+#define CMD_CHART 14
 #define CMD_GET_QUOTE 44
 #define CMD_CLEAR_SYMBOLS 45
 #define CMD_CLEAR_TAGS 46

@@ -6,6 +6,7 @@
 #include "object.h"
 
 #include <mui/BetterString_mcc.h>
+#include <mui/Chart_mcc.h>
 #include <mui/NList_mcc.h>
 #include <platform/inspect.h>
 #include <platform/view.h>
@@ -28,7 +29,7 @@ const ClassEntry Classes[] = {
     {MUIC_Application, MakeApplication}, {MUIC_Window, MakeWindow},       {MUIC_Aboutmui, MakeAboutmui},
     {MUIC_Group, MakeGroup},             {MUIC_Text, MakeText},           {MUIC_BetterString, MakeString},
     {MUIC_NList, MakeNList},             {MUIC_NListview, MakeNListview}, {MUIC_Menustrip, MakeMenustrip},
-    {MUIC_Menu, MakeMenu},               {MUIC_Menuitem, MakeMenuitem},
+    {MUIC_Menu, MakeMenu},               {MUIC_Menuitem, MakeMenuitem},   {MUIC_Chart, MakeChart},
 };
 
 Object *LastLive = nullptr; // the object IsLive found last; cleared when it goes

@@ -21,7 +21,7 @@ enum class SetResult {
     Changed,  // stored and changed (event attributes always answer Changed)
 };
 
-enum class Kind { Notify, Area, Application, Window, Group, Text, String, NList, NListview, Menustrip, Menu, Menuitem };
+enum class Kind { Notify, Area, Application, Window, Group, Text, String, NList, NListview, Menustrip, Menu, Menuitem, Chart };
 
 struct NotifyNode {
     ULONG attribute;
@@ -149,6 +149,7 @@ Object *MakeNListview();
 Object *MakeMenustrip();
 Object *MakeMenu();
 Object *MakeMenuitem();
+Object *MakeChart();
 
 // ---- what one class offers the others
 // application.cpp: the application above `object` sleeps (MUIA_Application_Sleep).

@@ -95,6 +95,7 @@ TEST_F(Tree, MenuStripReadsAsTheMenuTable)
         "Project",
         "  Stock Exchange Help [L]",
         "  Yahoo Tag Help [P]",
+        "  Chart... [T]",
         "  ----",
         "  About... [?]",
         "  About MUI...",
@@ -119,6 +120,7 @@ struct MenuCase {
 const MenuCase MenuCases[] = {
     {"Stock Exchange Help", 'L', CMD_STOCK_EXCHANGE_HELP},
     {"Yahoo Tag Help", 'P', CMD_TAG_HELP},
+    {"Chart...", 'T', CMD_CHART},
     {"About...", '?', CMD_ABOUT},
     {"About MUI...", 0, CMD_ABOUT_MUI},
     {"Quit", 'Q', CMD_QUIT},
@@ -257,7 +259,7 @@ TEST_F(Tree, WindowsStartClosedWithTheirTitlesAndIdentifiers)
     EXPECT_EQ(Platform_NotifyCount(MainWindow), 0);
 }
 
-TEST_F(Tree, ApplicationCarriesItsTextsAndBothWindows)
+TEST_F(Tree, ApplicationCarriesItsTextsAndItsWindows)
 {
     EXPECT_STREQ(ProgramName, "Tickerlens");
     EXPECT_EQ(Text(App, MUIA_Application_Title), ProgramName);
@@ -266,7 +268,7 @@ TEST_F(Tree, ApplicationCarriesItsTextsAndBothWindows)
     EXPECT_EQ(Text(App, MUIA_Application_Description), "Connects to Yahoo and downloads market quotes\n");
     EXPECT_NE(Text(App, MUIA_Application_Author), "");
     EXPECT_NE(Text(App, MUIA_Application_Copyright), "");
-    EXPECT_EQ(Children(App), (std::vector<struct Object *>{MainWindow, SettingsWindow}));
+    EXPECT_EQ(Children(App), (std::vector<struct Object *>{MainWindow, SettingsWindow, ChartWindow}));
 }
 
 // Only the two defaults reach the settings store.
