@@ -111,17 +111,17 @@ TEST_F(LiveBridge, EveryKindOfFailureKeepsItsRowAndIsLoggedOnce)
         rows += "\"" + std::string(failure.symbol) + "\",N/A,N/A\n";
         logged += "quoteserver: " + std::string(failure.symbol) + ": " + failure.logged + "\n";
     }
-    auto bridge = Bridge({"--upstream-timeout", "1", "--no-title"});
+    auto bridge = Bridge({"--upstream-timeout-ms", "300", "--no-title"});
     auto started = std::chrono::steady_clock::now();
-    HttpAnswer answer = HttpGet(bridge->port, "/d/quotes.csv?s=" + symbols + "&f=sl1n", 10);
+    HttpAnswer answer = HttpGet(bridge->port, "/d/quotes.csv?s=" + symbols + "&f=sl1n", 10000);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_EQ(answer.status, 200);
     EXPECT_EQ(answer.body, rows);
-    EXPECT_LT(seconds, 3.0) << "the stall is cut at the one-second limit";
+    EXPECT_LT(seconds, 3.0) << "the stall is cut at its limit of 0.3 s";
     EXPECT_EQ(upstream.Asked("CSCO"), 1) << "the redirect is not followed";
 
     // Asked again at once: every failure is known, none is asked or logged again.
-    EXPECT_EQ(HttpGet(bridge->port, "/d/quotes.csv?s=" + symbols + "&f=sl1n", 10).body, rows);
+    EXPECT_EQ(HttpGet(bridge->port, "/d/quotes.csv?s=" + symbols + "&f=sl1n", 10000).body, rows);
     EXPECT_EQ(bridge->Stop(), 0);
     for (const Failure &failure : failures)
         EXPECT_EQ(upstream.Asked(failure.symbol), 1) << failure.symbol;
@@ -150,25 +150,26 @@ TEST_F(LiveBridge, TwentySlowSymbolsCostAFewRoundTripsWithEightAtOnce)
 }
 
 // Symbols beyond the eight at a time wait their turn, but the answer comes
-// within four upstream limits: what is not there by then is N/A.
+// within four upstream limits: what is not there by then is N/A. Five
+// rounds of eight that each run into the limit would take five of them.
 TEST_F(LiveBridge, AnAnswerWaitsAtMostFourUpstreamLimits)
 {
+    const int limitMs = 600;
     std::string symbols;
     for (int i = 1; i <= 40; i++) {
         std::string symbol = "W" + std::to_string(i);
         upstream.Set(symbol, {200, chart_answers::Equity, 1500});
         symbols += (i > 1 ? "+" : "") + symbol;
     }
-    auto bridge = Bridge({"--upstream-timeout", "1", "--no-title"});
+    auto bridge = Bridge({"--upstream-timeout-ms", std::to_string(limitMs), "--no-title"});
     auto started = std::chrono::steady_clock::now();
-    HttpAnswer answer = HttpGet(bridge->port, "/d/quotes.csv?s=" + symbols + "&f=sl1", 20);
+    HttpAnswer answer = HttpGet(bridge->port, "/d/quotes.csv?s=" + symbols + "&f=sl1", 20000);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_EQ(answer.status, 200);
     EXPECT_EQ(std::count(answer.body.begin(), answer.body.end(), '\n'), 40);
     EXPECT_EQ(answer.body.rfind("\"W40\",N/A\n"), answer.body.size() - strlen("\"W40\",N/A\n"));
-    // Five rounds of one-second time-outs would take 5 s.
-    EXPECT_LT(seconds, 4.8);
-    EXPECT_GT(seconds, 3.9);
+    EXPECT_LT(seconds, 5 * limitMs / 1000.0 - 0.2);
+    EXPECT_GT(seconds, 4 * limitMs / 1000.0 - 0.1);
 }
 
 // Transfers belong to the requests that wait for them: once the one request
@@ -179,26 +180,27 @@ TEST_F(LiveBridge, AnAnswerWaitsAtMostFourUpstreamLimits)
 // still under way when the service stops.
 TEST_F(LiveBridge, TransfersNobodyWaitsForAnyMoreAreDroppedAndStopped)
 {
+    const int limitMs = 500; // of one transfer; a request waits for four
     struct Case {
         const char *name;
-        int clientSeconds; // how long the first client waits for its answer
+        int clientMs; // how long the first client waits for its answer
         bool answered;
     } cases[] = {
-        {"the wait limit passes", 20, true},
-        {"the client goes away", 1, false},
+        {"the wait limit passes", 20000, true},
+        {"the client goes away", limitMs, false},
     };
     for (const Case &c : cases) {
         ChartUpstream slow;
         slow.Set("CSCO", {200, chart_answers::Equity});
         std::string symbols;
         for (int i = 1; i <= 200; i++) {
-            slow.Set("T" + std::to_string(i), {200, chart_answers::Equity, 3000});
+            slow.Set("T" + std::to_string(i), {200, chart_answers::Equity, 3 * limitMs});
             symbols += (i > 1 ? "+T" : "T") + std::to_string(i);
         }
-        QuoteServerProcess bridge({"--source", "chart", "--upstream", slow.Base(), "--upstream-timeout", "1",
-                                   "--no-title"});
+        QuoteServerProcess bridge({"--source", "chart", "--upstream", slow.Base(), "--upstream-timeout-ms",
+                                   std::to_string(limitMs), "--no-title"});
         ASSERT_GT(bridge.port, 0) << c.name;
-        HttpAnswer first = HttpGet(bridge.port, "/d/quotes.csv?s=" + symbols + "&f=sl1", c.clientSeconds);
+        HttpAnswer first = HttpGet(bridge.port, "/d/quotes.csv?s=" + symbols + "&f=sl1", c.clientMs);
         EXPECT_EQ(first.status, c.answered ? 200 : -1) << c.name;
         if (c.answered) {
             EXPECT_EQ(std::count(first.body.begin(), first.body.end(), '\n'), 200) << c.name;
@@ -209,14 +211,14 @@ TEST_F(LiveBridge, TransfersNobodyWaitsForAnyMoreAreDroppedAndStopped)
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         EXPECT_EQ(next.body, "\"CSCO\",78.34\n") << c.name;
         // Behind the dropped transfers it would wait for the first one's limit
-        // (four seconds) or for rounds of eight slow symbols (25 seconds).
+        // (four transfer limits: 2 s) or for rounds of eight slow symbols (12.5 s).
         EXPECT_LT(seconds, 1.0) << c.name;
         printf("%s: the next symbol answered in %.3f s\n", c.name, seconds);
 
         EXPECT_EQ(bridge.Stop(), 0) << c.name;
         std::string log = bridge.Errors();
         EXPECT_EQ(log.find("stopping"), std::string::npos) << c.name << ": transfers were still queued:\n" << log;
-        // Only those that ran into their own limit, eight a second while the first request waited.
+        // Only those that ran into their own limit, eight a transfer limit while the first request waited.
         EXPECT_LE(std::count(log.begin(), log.end(), '\n'), 8 * 5) << c.name << "\n" << log;
     }
 }
@@ -240,7 +242,7 @@ TEST_F(LiveBridge, ATimeOutAfterConnectingIsTheSymbolsFailureAndIsKept)
         ChartUpstream source;
         source.Set("CSCO", {200, chart_answers::Equity});
         source.Set("LATE", c.reply);
-        QuoteServerProcess bridge({"--source", "chart", "--upstream", source.Base(), "--upstream-timeout", "1",
+        QuoteServerProcess bridge({"--source", "chart", "--upstream", source.Base(), "--upstream-timeout-ms", "300",
                                    "--no-title"});
         ASSERT_GT(bridge.port, 0) << c.name;
         EXPECT_EQ(HttpGet(bridge.port, "/d/quotes.csv?s=csco&f=sl1").body, "\"CSCO\",78.34\n") << c.name;
@@ -455,6 +457,8 @@ TEST_F(LiveBridge, RefusesUpstreamsAndValuesItCannotUseSafely)
         {"--user-agent", ""},
         {"--source", "live"},
         {"--upstream-timeout", "0"},
+        {"--upstream-timeout-ms", "0"},
+        {"--request-ms", "5s"},
         {"--cache-seconds", "-1"},
         {"--cache-seconds", "15s"},
         {"--max-connections", "0"},

@@ -116,11 +116,11 @@ QuoteServerProcess::~QuoteServerProcess()
         unlink(errorFile.c_str());
 }
 
-HttpAnswer HttpGet(int port, const std::string &target, int timeoutSeconds)
+HttpAnswer HttpGet(int port, const std::string &target, int timeoutMs)
 {
     httplib::Client client("127.0.0.1", port);
-    client.set_connection_timeout(timeoutSeconds);
-    client.set_read_timeout(timeoutSeconds);
+    client.set_connection_timeout(std::chrono::milliseconds(timeoutMs));
+    client.set_read_timeout(std::chrono::milliseconds(timeoutMs));
     HttpAnswer answer;
     if (auto result = client.Get(target.c_str())) {
         answer.status = result->status;

@@ -24,9 +24,10 @@ private:
     std::string errorFile, output;
 };
 
-// A GET through cpp-httplib's client: status, content type, body.
+// A GET through cpp-httplib's client: status, content type, body (status -1
+// when no answer came within `timeoutMs`).
 struct HttpAnswer {
     int status = -1;
     std::string contentType, body;
 };
-HttpAnswer HttpGet(int port, const std::string &target, int timeoutSeconds = 5);
+HttpAnswer HttpGet(int port, const std::string &target, int timeoutMs = 5000);

@@ -40,6 +40,12 @@ public:
         if (fd >= 0)
             close(fd);
     }
+    // True when the server has sent something or closed its side.
+    bool Answered()
+    {
+        pollfd reading{fd, POLLIN, 0};
+        return poll(&reading, 1, 0) > 0;
+    }
     bool Send(const std::string &bytes) { return send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == (ssize_t)bytes.size(); }
     // True once the server has closed its side (within `milliseconds`).
     bool ClosedWithin(int milliseconds)
@@ -59,9 +65,13 @@ public:
     bool connected = false;
 };
 
+// The request deadline is 5 s; the tests set it in milliseconds, so that a
+// stop or a cut-off waits for less.
+const char RequestMs[] = "1500";
+
 TEST(ServerLimits, HundredsOfIdleConnectionsDoNotHoldUpARequest)
 {
-    QuoteServerProcess server;
+    QuoteServerProcess server({"--request-ms", RequestMs});
     ASSERT_GT(server.port, 0);
     std::vector<std::unique_ptr<Client>> idle;
     for (int i = 0; i < 300; i++) {
@@ -79,7 +89,7 @@ TEST(ServerLimits, HundredsOfIdleConnectionsDoNotHoldUpARequest)
 
 TEST(ServerLimits, IdleAndTricklingClientsAreCutOffAtTheDeadline)
 {
-    QuoteServerProcess server;
+    QuoteServerProcess server({"--request-ms", RequestMs});
     ASSERT_GT(server.port, 0);
     Client idle(server.port), trickling(server.port);
     ASSERT_TRUE(idle.connected && trickling.connected);
@@ -94,8 +104,8 @@ TEST(ServerLimits, IdleAndTricklingClientsAreCutOffAtTheDeadline)
     EXPECT_TRUE(cut);
     EXPECT_TRUE(idle.ClosedWithin(1000));
     double seconds = SecondsSince(started);
-    EXPECT_GT(seconds, 4.0);
-    EXPECT_LT(seconds, 8.0);
+    EXPECT_GT(seconds, 1.2);
+    EXPECT_LT(seconds, 4.0);
     EXPECT_EQ(HttpGet(server.port, "/d/quotes.csv?s=goog&f=s").status, 200) << "serving goes on";
 }
 
@@ -107,9 +117,19 @@ TEST(ServerLimits, ConnectionsPastTheMaximumAreTurnedAwayAtOnce)
         std::vector<std::unique_ptr<Client>> idle;
         for (int i = 0; i < 4; i++)
             idle.push_back(std::make_unique<Client>(server.port));
-        usleep(500000); // until the server has taken all four
-        Clock::time_point started = Clock::now();
-        HttpAnswer answer = HttpGet(server.port, "/d/quotes.csv?s=goog&f=s");
+        // Until the server has taken all four, a request is still served, and
+        // one of the four may be turned away meanwhile: that one comes again.
+        Clock::time_point started;
+        HttpAnswer answer;
+        for (int tries = 0; tries < 100 && answer.status != 503; tries++) {
+            for (std::unique_ptr<Client> &client : idle)
+                if (client->Answered())
+                    client = std::make_unique<Client>(server.port);
+            started = Clock::now();
+            answer = HttpGet(server.port, "/d/quotes.csv?s=goog&f=s");
+            if (answer.status == 200)
+                usleep(10000);
+        }
         EXPECT_EQ(answer.status, 503);
         EXPECT_EQ(answer.body, "quoteserver: too many connections\n");
         EXPECT_LT(SecondsSince(started), 1.0);
@@ -162,7 +182,7 @@ TEST(ServerLimits, TooMuchIsAnswered413WithOneLine)
     for (const Case &c : cases) {
         QuoteServerProcess server(c.arguments);
         ASSERT_GT(server.port, 0) << c.name;
-        HttpAnswer answer = HttpGet(server.port, c.target, 20);
+        HttpAnswer answer = HttpGet(server.port, c.target, 20000);
         EXPECT_EQ(answer.status, 413) << c.name;
         EXPECT_EQ(answer.body, c.line) << c.name;
         EXPECT_EQ(server.Stop(), 0) << c.name;

@@ -121,7 +121,7 @@ private:
 // counted itself out may still be leaving when the queue is deleted.
 class ConnectionQueue : public httplib::TaskQueue {
 public:
-    explicit ConnectionQueue(int threads) : maxThreads(threads) {}
+    ConnectionQueue(int threads, int requestMilliseconds) : maxThreads(threads), requestMs(requestMilliseconds) {}
 
     void enqueue(std::function<void()> fn) override
     {
@@ -158,7 +158,7 @@ public:
     void shutdown() override
     {
         std::unique_lock<std::mutex> guard(state->lock);
-        state->changed.wait_for(guard, std::chrono::seconds(4 * (RequestSeconds + WriteSeconds)),
+        state->changed.wait_for(guard, std::chrono::milliseconds(4 * (requestMs + WriteSeconds * 1000)),
                                 [this] { return state->running == 0; });
     }
 
@@ -170,6 +170,7 @@ private:
     };
     std::shared_ptr<State> state = std::make_shared<State>();
     const int maxThreads;
+    const int requestMs;
 };
 
 void SendAll(int fd, const std::string &bytes)
@@ -243,11 +244,11 @@ bool ClientStillThere()
     return poll(&watching, 1, 0) <= 0 || (watching.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0;
 }
 
-GuardedServer::GuardedServer(int limit) : maxConnections(limit)
+GuardedServer::GuardedServer(int limit, int requestMilliseconds) : maxConnections(limit), requestMs(requestMilliseconds)
 {
     // Refused ones take a thread each for a moment, so allow some over the limit.
     int maxThreads = 2 * maxConnections + 16;
-    new_task_queue = [maxThreads] { return new ConnectionQueue(maxThreads); };
+    new_task_queue = [maxThreads, requestMilliseconds] { return new ConnectionQueue(maxThreads, requestMilliseconds); };
     set_payload_max_length(MaxRequestBody);
     set_write_timeout(WriteSeconds);
     // SO_REUSEADDR only: a port left in TIME_WAIT may be bound again, but a
@@ -284,7 +285,7 @@ bool GuardedServer::process_and_close_socket(socket_t sock)
         connections.fetch_sub(1);
         SendBusy(sock);
     } else {
-        DeadlineStream stream(sock, Clock::now() + std::chrono::seconds(RequestSeconds));
+        DeadlineStream stream(sock, Clock::now() + std::chrono::milliseconds(requestMs));
         bool closed = false;
         ServedSocket = sock;
         process_request(stream, true, closed, nullptr);

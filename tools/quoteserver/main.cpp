@@ -55,7 +55,7 @@ int main(int argc, char **argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     RaiseDescriptorLimit(2 * options.maxConnections + 64);
 
-    quoteserver::GuardedServer server(options.maxConnections);
+    quoteserver::GuardedServer server(options.maxConnections, options.requestMs);
     quoteserver::AddQuoteRoute(server, options);
     quoteserver::AddChartRoute(server, options);
     int port = server.Bind(options.bind, options.port);
@@ -65,8 +65,8 @@ int main(int argc, char **argv)
     if (live) {
         // Many symbols take turns at the transfers; the answer must come
         // while the program still waits (two minutes by default).
-        quoteserver::SetCacheLimits(options.cacheSeconds, AnswerTimeouts * options.upstreamTimeout);
-        if (!quoteserver::StartUpstream({options.upstream, options.userAgent, options.upstreamTimeout}))
+        quoteserver::SetCacheLimits(options.cacheSeconds, AnswerTimeouts * options.upstreamTimeoutMs);
+        if (!quoteserver::StartUpstream({options.upstream, options.userAgent, options.upstreamTimeoutMs}))
             return 1;
     }
     bool ipv6 = options.bind.find(':') != std::string::npos;

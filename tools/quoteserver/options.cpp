@@ -2,7 +2,9 @@
 // (the variables named in the table), then from the command line. Each row
 // of OptionTable names one option, the placeholder of its argument (none for
 // a switch), its variable, its help line and the setter that checks and stores
-// the text; the usage text below is printed from the same rows.
+// the text; the usage text below is printed from the same rows. Rows without
+// a help line are for tests, which set limits in milliseconds to wait less,
+// and are left out of it.
 #include "options.h"
 
 #include <curl/curl.h>
@@ -116,7 +118,16 @@ const OptionRow OptionTable[] = {
     {"--user-agent", "TEXT", "TICKERLENS_USER_AGENT", "User-Agent sent upstream (default: a desktop browser's)",
      SetUserAgent},
     {"--upstream-timeout", "SECONDS", nullptr, "limit of one upstream transfer (default 10; connecting: at most 5)",
-     [](Options &o, const char *t) { return WholeNumber(t, 1, 300, o.upstreamTimeout); }},
+     [](Options &o, const char *t) {
+         int seconds = 0;
+         if (!WholeNumber(t, 1, 300, seconds))
+             return false;
+         o.upstreamTimeoutMs = seconds * 1000;
+         return true;
+     }},
+    {"--upstream-timeout-ms", "N", nullptr, nullptr,
+     [](Options &o, const char *t) { return WholeNumber(t, 1, 300000, o.upstreamTimeoutMs); }},
+    {"--request-ms", "N", nullptr, nullptr, [](Options &o, const char *t) { return WholeNumber(t, 1, 60000, o.requestMs); }},
     {"--cache-seconds", "N", nullptr, "answer a symbol fetched in the last N seconds from memory (default 15; 0: off)",
      [](Options &o, const char *t) { return WholeNumber(t, 0, 86400, o.cacheSeconds); }},
     {"--max-connections", "N", nullptr, "connections served at once; more are answered 503 (default 512)",
@@ -138,6 +149,8 @@ void PrintUsage(FILE *out)
           "\n",
           out);
     for (const OptionRow &row : OptionTable) {
+        if (row.help == nullptr)
+            continue;
         char left[64];
         snprintf(left, sizeof left, "%s%s%s", row.name, row.argument ? " " : "", row.argument ? row.argument : "");
         fprintf(out, "  %-26s %s\n", left, row.help);

@@ -18,7 +18,8 @@ struct Options {
     std::string upstream = "https://query1.finance.yahoo.com"; // no trailing "/"
     std::string userAgent =
         "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/124.0 Safari/537.36";
-    int upstreamTimeout = 10; // seconds, for one upstream transfer
+    int upstreamTimeoutMs = 10000; // one upstream transfer
+    int requestMs = 5000;          // from connecting to the end of the request
     int cacheSeconds = 15;    // 0: no cache
     int maxConnections = 512; // connections served at once; more are turned away
 };

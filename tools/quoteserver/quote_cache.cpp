@@ -43,7 +43,7 @@ std::mutex Lock;
 std::condition_variable Finished;
 std::map<std::string, std::shared_ptr<Pending>> Entries;
 int CacheSeconds = 15;
-int WaitSeconds = 40;
+int WaitMs = 40000;
 
 bool Fresh(const Pending &pending, Clock::time_point now)
 {
@@ -125,7 +125,7 @@ void Ended(const std::shared_ptr<Pending> &pending, const FetchItem &item, const
 void WaitFor(std::unique_lock<std::mutex> &guard, const std::set<std::shared_ptr<Pending>> &waitingOn,
              const StillWanted &stillWanted)
 {
-    Clock::time_point deadline = Clock::now() + std::chrono::seconds(WaitSeconds);
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(WaitMs);
     for (const std::shared_ptr<Pending> &pending : waitingOn) {
         while (!pending->done) {
             Clock::time_point now = Clock::now();
@@ -161,11 +161,11 @@ std::vector<TransferId> GiveUp(const std::set<std::shared_ptr<Pending>> &waiting
 
 } // namespace
 
-void SetCacheLimits(int keepSeconds, int waitSeconds)
+void SetCacheLimits(int keepSeconds, int waitMs)
 {
     std::lock_guard<std::mutex> guard(Lock);
     CacheSeconds = keepSeconds;
-    WaitSeconds = waitSeconds;
+    WaitMs = waitMs;
 }
 
 std::vector<ChartQuote> FetchShared(const std::vector<FetchItem> &items, const StillWanted &stillWanted)

@@ -16,7 +16,7 @@ namespace quoteserver {
 
 // How long an answer is kept (0: not at all, but transfers under way are
 // still shared), and how long a request waits for its transfers.
-void SetCacheLimits(int keepSeconds, int waitSeconds);
+void SetCacheLimits(int keepSeconds, int waitMs);
 
 // Asked now and then while a request waits: false once its client has gone.
 typedef std::function<bool()> StillWanted;

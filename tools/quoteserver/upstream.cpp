@@ -20,7 +20,7 @@
 namespace quoteserver {
 namespace {
 
-const long MaxConnectSeconds = 5;
+const long MaxConnectMs = 5000;
 
 struct Job {
     TransferId id = 0;
@@ -128,8 +128,8 @@ bool Begin(Job *job)
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, std::min<long>(MaxConnectSeconds, Config.timeoutSeconds));
-    curl_easy_setopt(e, CURLOPT_TIMEOUT, (long)Config.timeoutSeconds);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, std::min<long>(MaxConnectMs, Config.timeoutMs));
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, (long)Config.timeoutMs);
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t)MaxUpstreamBytes);
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, ""); // the limit counts decoded bytes
     curl_easy_setopt(e, CURLOPT_USERAGENT, Config.userAgent.c_str());

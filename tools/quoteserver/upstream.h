@@ -18,7 +18,7 @@ const long MaxUpstreamBytes = 1024 * 1024; // a longer answer is a failure
 struct UpstreamConfig {
     std::string base;      // "https://query1.finance.yahoo.com", no trailing "/"
     std::string userAgent;
-    int timeoutSeconds = 10; // the whole transfer; connecting: at most 5 of them
+    int timeoutMs = 10000; // the whole transfer; connecting: at most 5 s of it
 };
 
 // How a transfer ended, judged from libcurl's result code alone.
