@@ -16,6 +16,7 @@
 #include <curses.h>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <poll.h>
 #include <pty.h>
 #include <unistd.h>
@@ -125,16 +126,31 @@ std::vector<LONG> TuiScreen::Steps(const std::vector<std::string> &steps)
     return ids;
 }
 
+int TuiScreen::Unread()
+{
+    int count = 0;
+    return ioctl(slave, FIONREAD, &count) == 0 ? count : 0;
+}
+
 std::vector<LONG> TuiScreen::Send(const std::string &bytes)
 {
     EXPECT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    // The pseudo-terminal hands the bytes of one write on together, a moment
+    // later, as long as they fit its buffer (4 KiB).
+    EXPECT_LT(bytes.size(), 4096u) << "a longer write could reach ncurses in parts";
+    struct pollfd arrived = {slave, POLLIN, 0};
+    if (!bytes.empty()) {
+        EXPECT_EQ(poll(&arrived, 1, 5000), 1) << "the terminal did not pass the keys on";
+    }
     std::vector<LONG> ids;
-    // Each batch of keys ends where one queued input for the model: apply it, go on.
-    for (int quiet = 0, rounds = 0; quiet < 2 && rounds < 10000; ++rounds) {
-        bool handled = view->Serve(quiet == 0 ? 100 : 10);
+    // Each batch of keys ends where one queued input for the model: apply it,
+    // go on, until neither the terminal nor ncurses holds a key.
+    for (int rounds = 0; rounds < 10000; ++rounds) {
+        bool handled = view->Serve(0);
         std::vector<LONG> got = Apply();
         ids.insert(ids.end(), got.begin(), got.end());
-        quiet = handled ? 0 : quiet + 1;
+        if (!handled && got.empty() && Unread() == 0)
+            break;
     }
     return ids;
 }

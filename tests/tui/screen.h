@@ -50,6 +50,7 @@ protected:
     int screenRows = 0, screenColumns = 0;
 
 private:
+    int Unread(); // bytes the terminal holds that ncurses has not read
     int slave = -1;
     FILE *out = nullptr, *in = nullptr;
     std::thread drain;
