@@ -1,9 +1,11 @@
-// Which widget each toolkit class gets (the table Builders), built when the
-// model reports the object (its children are reported, and so built, before
-// it): windows with their menu bar and root group, groups with their layout
-// (rows, columns, same-size children, frames, backgrounds), labels, key
-// buttons, text fields and the list. Also the window attributes: title,
-// opening, the active object. Building reads the model and never changes it.
+// Which widget each kind of object gets (the table Builders, keyed by the
+// presentation layer's ViewKind), built when the model reports the object
+// (its children are reported, and so built, before it): windows with their
+// menu bar and root group, groups laid out as the form plan says (rows,
+// columns, weights, same-size children, the rows of a form, frames,
+// backgrounds), labels, key buttons, text fields and the list. Also the
+// window attributes: title, opening, the active object. Building reads the
+// model and never changes it.
 #include "widgets.h"
 
 #include <platform/input.h>
@@ -19,7 +21,6 @@
 #include <QLabel>
 #include <QMenuBar>
 
-#include <cstring>
 
 namespace platform::qt {
 
@@ -70,10 +71,10 @@ int FieldHeight()
 
 QWidget *BuildLabel(struct Object *object)
 {
-    ParsedText parsed = ParseText(TextAttr(object, MUIA_Text_PreParse), TextAttr(object, MUIA_Text_Contents));
-    auto *label = new QLabel(parsed.text);
+    present::ParsedText parsed = present::TextOf(object);
+    auto *label = new QLabel(QString::fromUtf8(parsed.text.c_str()));
     label->setTextFormat(Qt::PlainText);
-    label->setAlignment(parsed.align | Qt::AlignVCenter);
+    label->setAlignment(AlignmentOf(parsed.align) | Qt::AlignVCenter);
     IPTR frame = Attr(object, MUIA_Frame);
     if (frame == MUIV_Frame_Text || frame == MUIV_Frame_Group)
         label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -86,70 +87,77 @@ QWidget *BuildLabel(struct Object *object)
 QWidget *BuildButton(struct Object *object)
 {
     auto *button = new KeyButton(object);
-    ParsedText parsed = ParseText(TextAttr(object, MUIA_Text_PreParse), TextAttr(object, MUIA_Text_Contents));
-    button->SetLabel(MnemonicText(parsed.text, char(Attr(object, MUIA_Text_HiChar))), parsed.align);
+    present::ParsedText parsed = present::TextOf(object);
+    button->SetLabel(MnemonicText(parsed.text, parsed.key), AlignmentOf(parsed.align));
     return button;
+}
+
+// A grid of the plan's cells; the columns with a child that grows take the width left over.
+QLayout *GridLayout(const present::GroupPlan &plan)
+{
+    auto *grid = new QGridLayout;
+    for (const present::PlanChild &child : plan.children)
+        if (QWidget *widget = WidgetOf(child.object))
+            grid->addWidget(widget, child.row, child.column);
+    for (size_t c = 0; c < plan.growColumns.size(); c++)
+        if (plan.growColumns[c])
+            grid->setColumnStretch(int(c), 1);
+    return grid;
+}
+
+// A row or a column: the children that grow along it share what is left by
+// weight; in a same-size group all share alike.
+QLayout *LineLayout(const present::GroupPlan &plan)
+{
+    bool horizontal = plan.arrange == present::Arrange::Row;
+    auto *line = new QBoxLayout(horizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    for (const present::PlanChild &child : plan.children) {
+        QWidget *widget = WidgetOf(child.object);
+        if (!widget)
+            continue;
+        bool grows = horizontal ? child.growth.x : child.growth.y;
+        line->addWidget(widget, plan.sameSize ? 1 : grows ? int(std::max<LONG>(child.weight, 0)) : 0);
+    }
+    return line;
+}
+
+// Every child as large as the largest one wants to be.
+void MakeSameSize(const present::GroupPlan &plan)
+{
+    int widest = 0, tallest = 0;
+    std::vector<QWidget *> children;
+    for (const present::PlanChild &child : plan.children)
+        if (QWidget *widget = WidgetOf(child.object)) {
+            children.push_back(widget);
+            widest = std::max(widest, widget->sizeHint().width());
+            tallest = std::max(tallest, widget->sizeHint().height());
+        }
+    for (QWidget *child : children) {
+        if (plan.arrange == present::Arrange::Row)
+            child->setMinimumWidth(widest);
+        else
+            child->setMinimumHeight(tallest);
+    }
 }
 
 QWidget *BuildGroup(struct Object *object)
 {
     auto *box = new GroupBox(object);
-    LONG count = Platform_ChildCount(object);
-    LONG columns = LONG(Attr(object, MUIA_Group_Columns));
-    LONG rows = LONG(Attr(object, MUIA_Group_Rows));
-    bool horizontal = Attr(object, MUIA_Group_Horiz) != 0;
-    bool sameSize = Attr(object, MUIA_Group_SameSize) != 0;
-    IPTR frame = Attr(object, MUIA_Frame);
-    if (frame != MUIV_Frame_None)
+    present::GroupPlan plan = present::PlanGroup(object);
+    if (plan.framed)
         box->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     ApplyBackground(box, Attr(object, MUIA_Background));
-
-    std::vector<QWidget *> children;
-    for (LONG i = 0; i < count; i++)
-        if (QWidget *child = WidgetOf(Platform_Child(object, i)))
-            children.push_back(child);
-
-    QLayout *layout;
-    if (columns > 1 || rows > 1) {
-        auto *grid = new QGridLayout;
-        for (size_t i = 0; i < children.size(); i++) {
-            int at = int(i);
-            if (columns > 1)
-                grid->addWidget(children[i], at / columns, at % columns);
-            else
-                grid->addWidget(children[i], at % rows, at / rows);
-        }
-        // The text fields take the width that is left over.
-        for (int c = 0; c < grid->columnCount(); c++)
-            for (int r = 0; r < grid->rowCount(); r++)
-                if (QLayoutItem *item = grid->itemAtPosition(r, c))
-                    if (dynamic_cast<QLineEdit *>(item->widget()))
-                        grid->setColumnStretch(c, 1);
-        layout = grid;
-    } else {
-        auto *line = new QBoxLayout(horizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-        for (QWidget *child : children)
-            line->addWidget(child, sameSize ? 1 : 0);
-        layout = line;
-        if (!horizontal)
-            AlignFormRows(box, children); // rows of columns stacked: one form
-    }
-    if (sameSize && !children.empty()) {
-        // Every child as large as the largest one wants to be.
-        int widest = 0, tallest = 0;
-        for (QWidget *child : children) {
-            widest = std::max(widest, child->sizeHint().width());
-            tallest = std::max(tallest, child->sizeHint().height());
-        }
-        for (QWidget *child : children) {
-            if (horizontal)
-                child->setMinimumWidth(widest);
-            else
-                child->setMinimumHeight(tallest);
-        }
-    }
+    QLayout *layout = plan.arrange == present::Arrange::Grid ? GridLayout(plan) : LineLayout(plan);
+    if (plan.sameSize)
+        MakeSameSize(plan);
+    // The rows of a form keep their columns lined up while their contents change.
+    std::vector<QWidget *> rows;
+    for (struct Object *row : present::FormRows(object))
+        if (QWidget *widget = WidgetOf(row))
+            rows.push_back(widget);
+    AlignFormRows(box, rows);
     layout->setSpacing(Spacing);
-    int margin = frame != MUIV_Frame_None ? FrameMargin : 0;
+    int margin = plan.framed ? FrameMargin : 0;
     layout->setContentsMargins(margin, margin, margin, margin);
     box->setLayout(layout);
     return box;
@@ -217,7 +225,7 @@ QWidget *BuildWindow(struct Object *object, bool about)
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(Spacing, Spacing, Spacing, Spacing);
     if (about) {
-        layout->addWidget(MakeAboutContents(reinterpret_cast<struct Object *>(Attr(object, MUIA_Aboutmui_Application))));
+        layout->addWidget(MakeAboutContents(object));
     } else if (QWidget *root = WidgetOf(reinterpret_cast<struct Object *>(Attr(object, MUIA_Window_RootObject)))) {
         layout->addWidget(root);
     }
@@ -232,7 +240,6 @@ QWidget *BuildWindow(struct Object *object, bool about)
 
 QWidget *BuildApplication(QtView &view, Peer &peer)
 {
-    peer.kind = PeerKind::Application;
     if (CONST_STRPTR base = TextAttr(peer.object, MUIA_Application_Base))
         view.SetBaseName(QString::fromUtf8(base));
     AttachConsole(peer.object); // its windows exist already: children come first
@@ -242,31 +249,27 @@ QWidget *BuildApplication(QtView &view, Peer &peer)
 
 QWidget *BuildWindowOf(QtView &, Peer &peer)
 {
-    peer.kind = PeerKind::Window;
     return BuildWindow(peer.object, false);
 }
 
 // The toolkit's own window: its contents are the layer's; the model closes it on request.
 QWidget *BuildAboutWindow(QtView &, Peer &peer)
 {
-    peer.kind = PeerKind::Window;
     return BuildWindow(peer.object, true);
 }
 
 QWidget *BuildGroupOf(QtView &, Peer &peer)
 {
-    peer.kind = PeerKind::Group;
     return BuildGroup(peer.object);
 }
 
-// A Text object that takes input is a button; any other is a label.
-QWidget *BuildText(QtView &view, Peer &peer)
+QWidget *BuildLabelOf(QtView &, Peer &peer)
 {
-    if (Attr(peer.object, MUIA_InputMode) == MUIV_InputMode_None) {
-        peer.kind = PeerKind::Label;
-        return BuildLabel(peer.object);
-    }
-    peer.kind = PeerKind::Button;
+    return BuildLabel(peer.object);
+}
+
+QWidget *BuildButtonOf(QtView &view, Peer &peer)
+{
     QWidget *button = BuildButton(peer.object);
     button->setFont(StoredFont(view.BaseName(), FontRole::Button));
     return button;
@@ -274,7 +277,6 @@ QWidget *BuildText(QtView &view, Peer &peer)
 
 QWidget *BuildField(QtView &, Peer &peer)
 {
-    peer.kind = PeerKind::Field;
     auto *field = new TextField(peer.object);
     if (CONST_STRPTR text = TextAttr(peer.object, MUIA_String_Contents))
         field->setText(QString::fromUtf8(text));
@@ -283,7 +285,6 @@ QWidget *BuildField(QtView &, Peer &peer)
 
 QWidget *BuildList(QtView &view, Peer &peer)
 {
-    peer.kind = PeerKind::List;
     auto *list = new ListView(peer.object);
     list->setFont(StoredFont(view.BaseName(), FontRole::List));
     peer.model = list->Model();
@@ -292,52 +293,49 @@ QWidget *BuildList(QtView &view, Peer &peer)
 
 QWidget *BuildListviewOf(QtView &, Peer &peer)
 {
-    peer.kind = PeerKind::Listview;
     return BuildListview(peer.object);
 }
 
 // Menu items get their action when their window builds its menu bar.
-QWidget *BuildMenuItem(QtView &, Peer &peer)
+QWidget *BuildMenuItem(QtView &, Peer &)
 {
-    peer.kind = PeerKind::MenuItem;
     return nullptr;
 }
 
-struct ClassBuilder {
-    const char *className;
+struct KindBuilder {
+    present::ViewKind kind;
     QWidget *(*build)(QtView &view, Peer &peer);
 };
 
-// Menus and menu strips are built with their window; other classes get no widget.
-const ClassBuilder Builders[] = {
-    {MUIC_Application, BuildApplication},
-    {MUIC_Window, BuildWindowOf},
-    {MUIC_Aboutmui, BuildAboutWindow},
-    {MUIC_Group, BuildGroupOf},
-    {MUIC_Text, BuildText},
-    {MUIC_BetterString, BuildField},
-    {MUIC_NList, BuildList},
-    {MUIC_NListview, BuildListviewOf},
-    {MUIC_Menuitem, BuildMenuItem},
+// Menus and menu strips are built with their window; other kinds get no widget.
+const KindBuilder Builders[] = {
+    {present::ViewKind::Application, BuildApplication},
+    {present::ViewKind::Window, BuildWindowOf},
+    {present::ViewKind::About, BuildAboutWindow},
+    {present::ViewKind::Group, BuildGroupOf},
+    {present::ViewKind::Label, BuildLabelOf},
+    {present::ViewKind::Button, BuildButtonOf},
+    {present::ViewKind::Field, BuildField},
+    {present::ViewKind::List, BuildList},
+    {present::ViewKind::Listview, BuildListviewOf},
+    {present::ViewKind::MenuItem, BuildMenuItem},
 };
 
 } // namespace
 
 void QtView::Build(Peer &peer)
 {
-    CONST_STRPTR name = Platform_ClassName(peer.object);
-    if (!name)
-        return;
-    for (const ClassBuilder &builder : Builders) {
-        if (std::strcmp(builder.className, name) != 0)
+    peer.kind = present::ViewKindOf(peer.object);
+    for (const KindBuilder &builder : Builders) {
+        if (builder.kind != peer.kind)
             continue;
         QWidget *widget = builder.build(*this, peer);
-        if (peer.kind == PeerKind::Application)
+        if (peer.kind == present::ViewKind::Application)
             ApplyFonts();
         if (!widget)
             return;
         peer.widget = widget;
-        if (peer.kind != PeerKind::Window)
+        if (peer.kind != present::ViewKind::Window && peer.kind != present::ViewKind::About)
             ApplyCommon(widget, peer.object);
         return;
     }
@@ -397,11 +395,12 @@ void QtView::ApplyFonts()
         QWidget *widget = entry.second.widget.data();
         if (!widget)
             continue;
-        if (entry.second.kind == PeerKind::Window)
+        present::ViewKind kind = entry.second.kind;
+        if (kind == present::ViewKind::Window || kind == present::ViewKind::About)
             widget->setFont(text);
-        else if (entry.second.kind == PeerKind::List)
+        else if (kind == present::ViewKind::List)
             widget->setFont(list);
-        else if (entry.second.kind == PeerKind::Button)
+        else if (kind == present::ViewKind::Button)
             widget->setFont(button);
     }
 }

@@ -1,9 +1,9 @@
 // The desktop view of a busy application and of its console line. While the
 // application sleeps it shows the busy pointer, and an input gate (an event
 // filter on the whole program) keeps the user's input from the widgets: it is
-// dropped, as the model drops it, except that Escape goes on to the model,
-// which makes it the break signal; a close gadget still reaches the model
-// through its window. Pump lets Qt repaint and follow resizes between two
+// dropped, as the model drops it, except the keys that cancel in the key map
+// (Escape, Ctrl+W), which go on to the model as the break signal; a close
+// gadget still reaches the model through its window. Pump lets Qt repaint and follow resizes between two
 // steps of a long operation. The console line is the status bar at the
 // bottom of the application's first window.
 #include "widgets.h"
@@ -58,11 +58,16 @@ public:
         // Input for a window of the system's goes on to its widgets, and is stopped there.
         if (!IsUserInput(event->type()) || (receiver->isWindowType() && event->type() != QEvent::Shortcut))
             return false;
+        // The key map knows the keys that cancel while the application sleeps;
+        // the model turns them into the break signal.
         auto *key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event) : nullptr;
-        if (key && key->key() == Qt::Key_Escape && receiver->isWidgetType()) {
+        if (key && receiver->isWidgetType()) {
             auto *window = dynamic_cast<WindowWidget *>(static_cast<QWidget *>(receiver)->window());
-            if (window && window->object)
-                Input_Key(window->object, INPUTKEY_ESCAPE, 0);
+            LONG code = 0;
+            ULONG qualifiers = 0;
+            InputFrom own(CurrentQtView());
+            if (window && window->object && PlatformKey(key, code, qualifiers))
+                present::HandToModel(present::RouteKey(window->object, code, qualifiers));
         }
         return true;
     }

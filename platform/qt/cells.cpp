@@ -115,6 +115,7 @@ void CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
     item.text = Fitted(item, index, nullptr);
+    item.displayAlignment = AlignmentOf(model->Cell(index.row(), index.column()).look.align) | Qt::AlignVCenter;
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <exec/types.h>
+#include <platform/present.h>
 
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -20,6 +21,7 @@ const int CellMeasureChars = 256; // of the kept text: measured to size a column
 struct CellText {
     QString text;     // the first CellKeepBytes bytes at most, cut at a character's start
     bool cut = false; // the cell goes on beyond them
+    present::CellLook look; // how it is shown, decided when its text was read
 };
 
 // Reads no further into `text` than CellKeepBytes + 1 bytes.

@@ -1,6 +1,6 @@
 // Fitting windows and forms to what they show: a window that the user has
-// not sized widens for a table (up to its screen), and the rows of a form,
-// sibling groups of as many columns each, share their column widths so
+// not sized widens for a table (up to its screen), and the rows of a form
+// (which groups they are is the form plan's) share their column widths so
 // their fields begin and end at the same x.
 #include "widgets.h"
 
@@ -97,18 +97,10 @@ private:
 
 } // namespace
 
-void AlignFormRows(QWidget *group, const std::vector<QWidget *> &children)
+void AlignFormRows(QWidget *group, const std::vector<QWidget *> &rows)
 {
-    if (children.size() < 2)
-        return;
-    int columns = -1;
-    for (QWidget *child : children) {
-        auto *grid = child->layout() ? qobject_cast<QGridLayout *>(child->layout()) : nullptr;
-        if (!grid || grid->columnCount() < 2 || (columns >= 0 && grid->columnCount() != columns))
-            return; // not rows of one form
-        columns = grid->columnCount();
-    }
-    new ColumnAligner(group, children);
+    if (rows.size() >= 2)
+        new ColumnAligner(group, rows);
 }
 
 } // namespace platform::qt

@@ -1,52 +1,92 @@
-// The key router: one event filter on the application that hands the keys of
-// our windows to the object model (Input_Key), which owns the Tab order, the
-// control characters of buttons and the menu command keys. A text field keeps
-// the keys that edit it, the list those that move its cursor; every other
-// key, Tab included, never reaches Qt's own handling.
+// The key router: one event filter on the application that turns each key
+// pressed in our windows into the platform's key code (PlatformKey) and
+// routes it through the presentation layer's key map, by the focus that the
+// input before it leaves; the view then does what the route names. The
+// model's share goes to the model; a field edits itself and the list moves
+// its own cursor (Qt's handling, on the widget the route names: a key typed
+// right after Tab goes to the field the Tab reaches, even before the program
+// has taken the Tab); the view copies a row, scrolls the table sideways and
+// opens a menu. Every other key, Tab included, never reaches Qt's handling.
 #include "widgets.h"
 
 #include <platform/input.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenuBar>
+#include <QScrollBar>
 
 namespace platform::qt {
 
 namespace {
 
-// The character of a key as the model wants it: letters in lower case unless shifted.
-LONG KeyCharacter(const QKeyEvent *event)
+struct QtKey {
+    int key;
+    LONG code;
+    ULONG qualifiers;
+};
+
+const QtKey SpecialKeys[] = {
+    {Qt::Key_Tab, INPUTKEY_TAB, 0},           {Qt::Key_Backtab, INPUTKEY_TAB, INPUTQUAL_SHIFT},
+    {Qt::Key_Return, INPUTKEY_RETURN, 0},     {Qt::Key_Enter, INPUTKEY_RETURN, 0},
+    {Qt::Key_Escape, INPUTKEY_ESCAPE, 0},     {Qt::Key_Backspace, INPUTKEY_BACKSPACE, 0},
+    {Qt::Key_Delete, INPUTKEY_DELETE, 0},     {Qt::Key_Up, INPUTKEY_UP, 0},
+    {Qt::Key_Down, INPUTKEY_DOWN, 0},         {Qt::Key_PageUp, INPUTKEY_PAGEUP, 0},
+    {Qt::Key_PageDown, INPUTKEY_PAGEDOWN, 0}, {Qt::Key_Home, INPUTKEY_HOME, 0},
+    {Qt::Key_End, INPUTKEY_END, 0},           {Qt::Key_Left, INPUTKEY_LEFT, 0},
+    {Qt::Key_Right, INPUTKEY_RIGHT, 0},
+};
+
+// The character of a key: letters in lower case unless shifted; 0 for none.
+LONG KeyCharacter(const QKeyEvent *event, bool shift)
 {
     int key = event->key();
-    bool shift = event->modifiers() & Qt::ShiftModifier;
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
         return shift ? key : key - Qt::Key_A + 'a';
     if (key >= 0x20 && key < 0x7f)
         return key;
     QString text = event->text();
-    if (text.size() == 1 && text[0].unicode() >= 0x20 && text[0].unicode() < 0x7f)
-        return text[0].unicode();
-    return 0;
+    char32_t code = text.isEmpty() ? 0 : text.toUcs4().value(0);
+    return code >= 0xA0 && text.toUcs4().size() == 1 ? static_cast<LONG>(code) : 0;
 }
 
-LONG NavigationKey(int key)
+// A key handed on by Deliver is being handled: Qt's own, not routed again
+// (nor where Qt passes a key the widget did not want on to its parents).
+bool Delivering = false;
+
+// Hands a key to the widget the route names, for Qt's own handling there: the
+// widget it came to keeps it; another takes the focus first and is sent the key.
+bool Deliver(QWidget *target, QWidget *receiver, QKeyEvent *event)
 {
-    switch (key) {
-    case Qt::Key_Up:
-        return INPUTKEY_UP;
-    case Qt::Key_Down:
-        return INPUTKEY_DOWN;
-    case Qt::Key_PageUp:
-        return INPUTKEY_PAGEUP;
-    case Qt::Key_PageDown:
-        return INPUTKEY_PAGEDOWN;
-    case Qt::Key_Home:
-        return INPUTKEY_HOME;
-    case Qt::Key_End:
-        return INPUTKEY_END;
-    default:
-        return 0;
-    }
+    if (!target || target == receiver)
+        return target == nullptr;
+    target->setFocus(Qt::OtherFocusReason);
+    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->nativeScanCode(), event->nativeVirtualKey(),
+                   event->nativeModifiers(), event->text(), event->isAutoRepeat(), event->count());
+    Delivering = true;
+    QCoreApplication::sendEvent(target, &copy);
+    Delivering = false;
+    return true;
+}
+
+// The table scrolled sideways so that the column beside the first one shown comes first.
+void ScrollColumns(ListView *list, LONG key)
+{
+    QHeaderView *header = list->horizontalHeader();
+    QScrollBar *bar = list->horizontalScrollBar();
+    int first = std::max(header->logicalIndexAt(0), 0);
+    bool clean = header->sectionViewportPosition(first) == 0; // the first column starts at the left edge
+    int next = key == INPUTKEY_RIGHT ? first + 1 : (clean ? first - 1 : first);
+    if (next >= 0 && next < header->count())
+        bar->setValue(header->sectionPosition(next));
+}
+
+void OpenMenu(WindowWidget *window, int menu)
+{
+    QList<QAction *> menus = window->menuBar()->actions();
+    if (menu >= 0 && menu < menus.size())
+        window->menuBar()->setActiveAction(menus[menu]);
 }
 
 class KeyRouter : public QObject {
@@ -54,72 +94,68 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject *receiver, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress || !receiver->isWidgetType())
-            return false;
-        auto *widget = static_cast<QWidget *>(receiver);
-        auto *window = dynamic_cast<WindowWidget *>(widget->window());
-        if (!window || !window->object || QApplication::activePopupWidget())
-            return false; // dialogs, menus that are open: Qt's own business
-        return Route(window, widget, static_cast<QKeyEvent *>(event));
-    }
-
-private:
-    static bool Route(WindowWidget *window, QWidget *widget, QKeyEvent *event)
-    {
-        struct Object *target = window->object;
-        int key = event->key();
-        bool ctrl = event->modifiers() & Qt::ControlModifier;
-        bool shift = event->modifiers() & Qt::ShiftModifier;
-        auto *field = dynamic_cast<TextField *>(widget);
-        auto *list = dynamic_cast<ListView *>(widget);
-
-        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
-            Input_Key(target, INPUTKEY_TAB, (shift || key == Qt::Key_Backtab) ? INPUTQUAL_SHIFT : 0);
-            return true;
-        }
-        if (ctrl) {
-            LONG character = KeyCharacter(event);
-            if (list && key == Qt::Key_C) {
-                list->CopyActiveRow();
-                return true;
-            }
-            // In a field, Ctrl keys that are no menu command keep editing (copy, paste, undo).
-            if (field && !window->commandKeys.count(char(std::tolower(int(character)))))
-                return false;
-            if (character)
-                Input_Key(target, std::tolower(int(character)), INPUTQUAL_COMMAND);
-            return character != 0;
-        }
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (list && list->currentIndex().isValid())
-                Input_ListDoubleClick(list->list, list->currentIndex().row());
-            else
-                Input_Key(target, INPUTKEY_RETURN, 0);
-            return true;
-        }
-        if (key == Qt::Key_Escape) {
-            Input_Key(target, INPUTKEY_ESCAPE, 0);
-            return true;
-        }
-        if (field)
-            return false; // the field edits itself and reports the whole text
-        if (LONG navigation = NavigationKey(key)) {
-            if (list)
-                return false; // the list moves its own cursor and reports the new entry
-            Input_Key(target, navigation, shift ? INPUTQUAL_SHIFT : 0);
-            return true;
-        }
-        if (event->isAutoRepeat())
-            return true; // holding a control key down works its button once
-        if (LONG character = KeyCharacter(event)) {
-            Input_Key(target, character, shift ? INPUTQUAL_SHIFT : 0);
-            return true;
-        }
-        return false;
+        if (event->type() != QEvent::KeyPress || !receiver->isWidgetType() || QApplication::activePopupWidget() ||
+            Delivering)
+            return false; // menus that are open: Qt's own business
+        present::KeyRoute route;
+        return HandleKey(static_cast<QWidget *>(receiver), static_cast<QKeyEvent *>(event), route);
     }
 };
 
 } // namespace
+
+bool PlatformKey(const QKeyEvent *event, LONG &code, ULONG &qualifiers)
+{
+    Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (modifiers & Qt::MetaModifier)
+        return false; // the desktop's own keys
+    qualifiers = ((modifiers & Qt::ShiftModifier) ? INPUTQUAL_SHIFT : 0) |
+                 ((modifiers & Qt::ControlModifier) ? INPUTQUAL_COMMAND : 0) |
+                 ((modifiers & Qt::AltModifier) ? INPUTQUAL_ALT : 0);
+    int key = event->key();
+    for (const QtKey &special : SpecialKeys)
+        if (special.key == key) {
+            code = special.code;
+            qualifiers |= special.qualifiers;
+            return true;
+        }
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) {
+        code = INPUTKEY_F(key - Qt::Key_F1 + 1);
+        return true;
+    }
+    code = KeyCharacter(event, modifiers & Qt::ShiftModifier);
+    return code != 0;
+}
+
+bool HandleKey(QWidget *receiver, QKeyEvent *event, present::KeyRoute &route)
+{
+    auto *window = dynamic_cast<WindowWidget *>(receiver->window());
+    LONG code = 0;
+    ULONG qualifiers = 0;
+    if (!window || !window->object || !PlatformKey(event, code, qualifiers))
+        return false; // dialogs of Qt's own, keys of no use here
+    route = present::RouteKey(window->object, code, qualifiers);
+    InputFrom own(CurrentQtView());
+    // Holding a control key down works its button once.
+    if (route.action == present::Action::ToModel && event->isAutoRepeat() && code >= INPUTKEY_SPACE)
+        return true;
+    if (present::HandToModel(route))
+        return true;
+    switch (route.action) {
+    case present::Action::EditField:
+    case present::Action::MoveInList: return Deliver(WidgetOf(route.target), receiver, event);
+    case present::Action::ScrollColumns:
+        if (auto *list = dynamic_cast<ListView *>(WidgetOf(route.target)))
+            ScrollColumns(list, code);
+        return true;
+    case present::Action::CopyRow:
+        if (auto *list = dynamic_cast<ListView *>(WidgetOf(route.target)))
+            list->CopyActiveRow();
+        return true;
+    case present::Action::OpenMenu: OpenMenu(window, route.menu); return true;
+    default: return false; // not a key of the layer's: Qt's own handling
+    }
+}
 
 void InstallKeyRouter()
 {

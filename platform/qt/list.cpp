@@ -49,8 +49,10 @@ const std::vector<CellText> &ListModel::Row(int row) const
     std::vector<CONST_STRPTR> texts(size_t(columns > 0 ? columns : 1), nullptr);
     LONG got = NList_DisplayRow(list, row, texts.data(), LONG(texts.size()));
     std::vector<CellText> cells(static_cast<size_t>(columns));
-    for (LONG i = 0; i < got && i < columns; i++)
+    for (LONG i = 0; i < got && i < columns; i++) {
         cells[size_t(i)] = KeptCell(texts[size_t(i)]);
+        cells[size_t(i)].look = present::LookOfCell(list, row, i, texts[size_t(i)]);
+    }
     return cache.emplace(row, std::move(cells)).first->second;
 }
 
@@ -140,14 +142,14 @@ ListModel::Synced ListModel::Sync()
         if (hasTitle) {
             std::vector<CONST_STRPTR> texts(size_t(columns), nullptr);
             LONG got = NList_DisplayRow(list, MUIV_NList_Redraw_Title, texts.data(), columns);
-            for (LONG i = 0; i < got && i < columns; i++)
+            for (LONG i = 0; i < got && i < columns; i++) {
                 titles[size_t(i)] = KeptCell(texts[size_t(i)]);
+                titles[size_t(i)].look = present::LookOfCell(list, -1, i, texts[size_t(i)]);
+            }
         }
-        bars.assign(size_t(columns), false);
-        QByteArray format(reinterpret_cast<CONST_STRPTR>(Attr(list, MUIA_NList_Format)));
-        QList<QByteArray> items = format.split(',');
-        for (qsizetype i = 0; i < items.size() && i < columns; i++)
-            bars[size_t(i)] = items[i].toUpper().contains("BAR");
+        bars.clear();
+        for (const present::ColumnLook &look : present::ColumnLooks(list, columns))
+            bars.push_back(look.bar);
         endResetModel();
         result = Synced::Reset;
     } else if (entries > rows) {
@@ -193,14 +195,16 @@ ListView::ListView(struct Object *listObject) : list(listObject), listModel(new 
     horizontalHeader()->setResizeContentsPrecision(0); // a double click on an edge measures the screen only
     WatchColumnEdges();
 
+    // The view's own moves: the model does not report them back.
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current, const QModelIndex &) {
                 if (updating || !current.isValid())
                     return;
-                echoes.push_back(current.row());
+                InputFrom own(CurrentQtView());
                 Input_ListActivate(this->list, current.row());
             });
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        InputFrom own(CurrentQtView());
         if (index.isValid())
             Input_ListDoubleClick(this->list, index.row());
     });
@@ -234,11 +238,6 @@ void ListView::Sync()
 
 void ListView::ShowActive(LONG position)
 {
-    if (!echoes.empty() && echoes.front() == position) {
-        echoes.pop_front(); // the user's own move coming back
-        return;
-    }
-    echoes.clear();
     if (listModel->Pending()) {
         activePending = true; // the row may not be in the Qt model yet
         pendingActive = position;
@@ -313,6 +312,7 @@ void ListView::changeEvent(QEvent *event)
 void ListView::focusInEvent(QFocusEvent *event)
 {
     QTableView::focusInEvent(event);
+    InputFrom own(CurrentQtView());
     if (event->reason() == Qt::MouseFocusReason)
         Input_Activate(list);
 }

@@ -2,8 +2,8 @@
 // widget (build.cpp), Changed mirrors one attribute into it, ListChanged only
 // notes the change (lists catch up before the next wait), Disposed takes the
 // widget down. Wait sleeps in Qt's event loop until the user's input is queued.
-// A widget's own change is not echoed back to it: fields and lists remember
-// what they sent until the model sets it back.
+// A widget's own change is not echoed back to it: the widgets queue their
+// input as this view's (InputFrom), and the model reports none of it back.
 #include "widgets.h"
 
 #include <platform/input.h>
@@ -23,6 +23,11 @@ namespace platform::qt {
 namespace {
 
 QtView *Current = nullptr;
+
+bool IsWindow(const Peer &peer)
+{
+    return peer.kind == present::ViewKind::Window || peer.kind == present::ViewKind::About;
+}
 
 } // namespace
 
@@ -78,7 +83,7 @@ QtView::QtView()
 QtView::~QtView()
 {
     for (auto &entry : peers)
-        if (entry.second.kind == PeerKind::Window && entry.second.widget)
+        if (IsWindow(entry.second) && entry.second.widget)
             delete entry.second.widget.data();
     if (Current == this)
         Current = nullptr;
@@ -106,14 +111,14 @@ void QtView::Changed(struct Object *object, ULONG attribute, IPTR value)
     QWidget *widget = peer->widget.data();
     switch (attribute) {
     case MUIA_Disabled:
-        if (widget && peer->kind != PeerKind::Window)
+        if (widget && !IsWindow(*peer))
             widget->setEnabled(!value);
-        if (!value && peer->kind == PeerKind::Listview)
+        if (!value && peer->kind == present::ViewKind::Listview)
             ScheduleSync(); // the refill is done: show it in one go once the program lets go
         return;
     case MUIA_ShowMe:
         // A widget still waiting for its group must not become a window of its own.
-        if (widget && peer->kind != PeerKind::Window && (widget->parentWidget() || !value))
+        if (widget && !IsWindow(*peer) && (widget->parentWidget() || !value))
             widget->setVisible(value != 0);
         return;
     case MUIA_ShortHelp:
@@ -124,28 +129,28 @@ void QtView::Changed(struct Object *object, ULONG attribute, IPTR value)
         break;
     }
     switch (peer->kind) {
-    case PeerKind::Application:
+    case present::ViewKind::Application:
         ChangedApplication(object, attribute, value);
         break;
-    case PeerKind::Window:
+    case present::ViewKind::Window:
+    case present::ViewKind::About:
         ChangedWindow(*peer, attribute, value);
         break;
-    case PeerKind::Field:
+    case present::ViewKind::Field:
         if (attribute == MUIA_String_Contents)
             ChangedField(*peer, value);
         break;
-    case PeerKind::Label:
-    case PeerKind::Button:
-        if (attribute == MUIA_Text_Contents || attribute == MUIA_Text_PreParse) {
-            ParsedText parsed = ParseText(reinterpret_cast<CONST_STRPTR>(Attr(object, MUIA_Text_PreParse)),
-                                          reinterpret_cast<CONST_STRPTR>(Attr(object, MUIA_Text_Contents)));
+    case present::ViewKind::Label:
+    case present::ViewKind::Button:
+        if (attribute == MUIA_Text_Contents || attribute == MUIA_Text_PreParse || attribute == MUIA_Text_HiChar) {
+            present::ParsedText parsed = present::TextOf(object);
             if (auto *button = dynamic_cast<KeyButton *>(widget))
-                button->SetLabel(MnemonicText(parsed.text, char(Attr(object, MUIA_Text_HiChar))), parsed.align);
+                button->SetLabel(MnemonicText(parsed.text, parsed.key), AlignmentOf(parsed.align));
             else if (auto *label = dynamic_cast<QLabel *>(widget))
-                label->setText(parsed.text);
+                label->setText(QString::fromUtf8(parsed.text.c_str()));
         }
         break;
-    case PeerKind::List:
+    case present::ViewKind::List:
         if (auto *view = dynamic_cast<ListView *>(widget)) {
             if (attribute == MUIA_NList_Active)
                 view->ShowActive(LONG(SIPTR(value)));
@@ -153,7 +158,7 @@ void QtView::Changed(struct Object *object, ULONG attribute, IPTR value)
                 view->Model()->NoteLayout();
         }
         break;
-    case PeerKind::MenuItem:
+    case present::ViewKind::MenuItem:
         if (attribute == MUIA_Menuitem_Enabled && peer->action)
             peer->action->setEnabled(value != 0);
         break;
@@ -162,24 +167,13 @@ void QtView::Changed(struct Object *object, ULONG attribute, IPTR value)
     }
 }
 
+// The program's text for the field (what the user typed is not reported back).
 void QtView::ChangedField(Peer &peer, IPTR value)
 {
-    std::string text = value ? reinterpret_cast<CONST_STRPTR>(value) : "";
-    if (!peer.echoes.empty() && peer.echoes.front() == text) {
-        peer.echoes.pop_front(); // what the user typed, back from the model
-        return;
-    }
-    peer.echoes.clear();
     auto *field = dynamic_cast<QLineEdit *>(peer.widget.data());
-    QString shown = QString::fromUtf8(text.c_str());
+    QString shown = QString::fromUtf8(value ? reinterpret_cast<CONST_STRPTR>(value) : "");
     if (field && field->text() != shown)
         field->setText(shown);
-}
-
-void QtView::NoteTyped(struct Object *field, const QString &text)
-{
-    if (Peer *peer = Find(field))
-        peer->echoes.push_back(text.toStdString());
 }
 
 void QtView::ListChanged(struct Object *list, ListChange change, LONG position, LONG count)
@@ -193,7 +187,7 @@ void QtView::SyncLists()
 {
     for (auto &entry : peers) {
         Peer &peer = entry.second;
-        if (peer.kind != PeerKind::List || !peer.model || !peer.model->Pending())
+        if (peer.kind != present::ViewKind::List || !peer.model || !peer.model->Pending())
             continue;
         if (auto *view = dynamic_cast<ListView *>(peer.widget.data()))
             view->Sync();
@@ -219,7 +213,7 @@ void QtView::Disposed(struct Object *object)
     if (found == peers.end())
         return;
     Peer &peer = found->second;
-    if (peer.kind == PeerKind::Window)
+    if (IsWindow(peer))
         if (auto *window = dynamic_cast<WindowWidget *>(peer.widget.data())) {
             if (window->isVisible())
                 KeepPlace(window, baseName, window->windowId, window->UserSized());

@@ -1,37 +1,37 @@
 // The desktop view's inside: one Peer per model object, holding the widget
 // that shows it, and the QtView that the object model talks to (view.h).
-// Read qtview.cpp first (what happens on Created/Changed/Disposed), then
-// build.cpp (which widget each class gets), then the widget files.
-// Only platform/qt and its tests include this header.
+// The rules it shares with the terminal view (what an object is, the key
+// map, the form plan, the toolkit's texts) are the presentation layer's
+// (present.h). Read qtview.cpp first (what happens on Created/Changed/
+// Disposed), then build.cpp (which widget each kind gets), then keys.cpp and
+// the widget files. Only platform/qt and its tests include this header.
 #pragma once
 
+#include <platform/present.h>
 #include <platform/view.h>
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
-#include <deque>
 #include <string>
 #include <unordered_map>
 
 class QAction;
 class QAbstractItemModel;
+class QKeyEvent;
 
 namespace platform::qt {
-
-enum class PeerKind { Other, Application, Window, Group, Label, Button, Field, List, Listview, MenuItem };
 
 class ListModel;
 class ListView;
 
 struct Peer {
     struct Object *object = nullptr;
-    PeerKind kind = PeerKind::Other;
+    present::ViewKind kind = present::ViewKind::Other;
     QPointer<QWidget> widget;          // what shows the object (null for menus, applications)
     QPointer<QAction> action;          // menu items
     ListModel *model = nullptr;        // lists: owned by their view
-    std::deque<std::string> echoes;    // texts this field sent in that the model has not yet set back
 };
 
 class QtView : public View {
@@ -54,8 +54,6 @@ public:
     // Brings every list with pending changes up to date (also done before each wait).
     void SyncLists();
     void ScheduleSync(); // SyncLists when control is back in the event loop
-    // The user typed into a field: remember the text so the model's setting it back is not echoed.
-    void NoteTyped(struct Object *field, const QString &text);
     QString BaseName() const { return baseName; }
     void SetBaseName(const QString &name) { baseName = name; }
 
@@ -79,14 +77,10 @@ IPTR Attr(struct Object *object, ULONG attribute);
 QWidget *WidgetOf(struct Object *object);
 QAbstractItemModel *ListModelOf(struct Object *list);
 
-// Text of the toolkit's Text class: the escape codes taken out, their alignment kept.
-struct ParsedText {
-    QString text;
-    Qt::Alignment align = Qt::AlignLeft;
-};
-ParsedText ParseText(CONST_STRPTR preParse, CONST_STRPTR contents);
-// "_Save" or hiChar 's' → "&Save" for drawing with Qt::TextShowMnemonic ("&" doubled).
-QString MnemonicText(const QString &text, char hiChar);
+// A toolkit text for drawing with Qt::TextShowMnemonic: its own "&" doubled,
+// one before the character at byte `key` (none for std::string::npos).
+QString MnemonicText(const std::string &text, size_t key);
+Qt::Alignment AlignmentOf(present::Align align);
 
 // Fonts of the configuration window, by role, as stored in "<base>.mui".
 enum class FontRole { Text, List, Button };
@@ -108,9 +102,9 @@ QWidget *OwnerOf(struct Object *window);
 // The main window of an application, while it is shown.
 QWidget *MainWindowOf(struct Object *app);
 
-// The requester and the about window.
+// The requester and the about window's contents.
 LONG RunRequester(QWidget *parent, const QString &title, CONST_STRPTR gadgets, CONST_STRPTR text);
-QWidget *MakeAboutContents(struct Object *app);
+QWidget *MakeAboutContents(struct Object *aboutWindow);
 
 // busy.cpp: the console line in the application's first window (made when
 // the application is), and the application's own attributes: the busy
@@ -123,5 +117,12 @@ void InstallApplicationStyle();
 
 // Installs the key routing on the application (once).
 void InstallKeyRouter();
+// keys.cpp: the platform's key code and qualifiers for a Qt key; false for a
+// key that is none of the platform's (Qt's own handling takes it).
+bool PlatformKey(const QKeyEvent *event, LONG &code, ULONG &qualifiers);
+// keys.cpp: a key pressed in one of the view's windows, as the key router
+// takes it: routed through the key map and done; true when the view took it
+// (Qt must not handle it), `route` the route it took.
+bool HandleKey(QWidget *receiver, QKeyEvent *event, present::KeyRoute &route);
 
 } // namespace platform::qt

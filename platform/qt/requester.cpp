@@ -1,8 +1,7 @@
-// MUI_RequestA on the desktop: a modal dialog with the text (its escape
-// codes read: ESC c centres) and one button per gadget of "A|B|C", left to
-// right as given; "*" marks the default gadget, "_" its shortcut letter.
-// The answer counts the gadgets 1, 2, ... from the left and 0 for the last,
-// which is also what closing the dialog or Escape gives.
+// MUI_RequestA on the desktop: a modal dialog with the text and one button
+// per gadget, left to right, as the presentation layer reads them ("*" the
+// default gadget, "_" its key letter, the answers 1, 2, ... from the left and
+// 0 for the last, which is also what closing the dialog or Escape gives).
 #include "qtview.h"
 
 #include <QBoxLayout>
@@ -18,31 +17,24 @@ LONG RunRequester(QWidget *parent, const QString &title, CONST_STRPTR gadgets, C
     dialog.setWindowTitle(title);
     dialog.setModal(true);
     auto *layout = new QVBoxLayout(&dialog);
-    ParsedText parsed = ParseText(nullptr, text);
-    auto *label = new QLabel(parsed.text);
+    present::ParsedText parsed = present::ParseText(nullptr, text);
+    auto *label = new QLabel(QString::fromUtf8(parsed.text.c_str()));
     label->setTextFormat(Qt::PlainText);
-    label->setAlignment(parsed.align | Qt::AlignVCenter);
+    label->setAlignment(AlignmentOf(parsed.align) | Qt::AlignVCenter);
     label->setObjectName(QStringLiteral("requesterText"));
     layout->addWidget(label);
 
-    QStringList names = QString::fromUtf8(gadgets && gadgets[0] ? gadgets : "OK").split(QLatin1Char('|'));
+    present::Gadgets parsedGadgets = present::ParseGadgets(gadgets);
     auto *row = new QHBoxLayout;
     layout->addLayout(row);
-    const int count = int(names.size());
+    const int count = int(parsedGadgets.gadgets.size());
     for (int i = 0; i < count; i++) {
-        QString name = names[i];
-        bool isDefault = name.startsWith(QLatin1Char('*'));
-        if (isDefault)
-            name.remove(0, 1);
-        name.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        qsizetype mark = name.indexOf(QLatin1Char('_'));
-        if (mark >= 0)
-            name[mark] = QLatin1Char('&');
-        auto *button = new QPushButton(name);
+        const present::Gadget &gadget = parsedGadgets.gadgets[size_t(i)];
+        auto *button = new QPushButton(MnemonicText(gadget.label, gadget.key));
         button->setAutoDefault(false);
-        button->setDefault(isDefault || (count == 1));
-        int answer = (i == count - 1) ? 0 : i + 1;
-        QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, answer] { dialog.done(answer); });
+        button->setDefault(i == parsedGadgets.chosen);
+        LONG answer = gadget.answer;
+        QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, answer] { dialog.done(int(answer)); });
         if (count > 1 && i > 0)
             row->addStretch(1);
         row->addWidget(button);

@@ -1,7 +1,7 @@
 // The small widgets: windows (the close button only asks), groups (frame,
 // focus ring), key buttons (drawn with the highlighted character underlined,
 // press and release reported) and text fields (whole texts reported), plus the
-// two helpers that turn toolkit texts into Qt ones.
+// two helpers that turn the presentation layer's texts into Qt's.
 #include "widgets.h"
 
 #include <platform/input.h>
@@ -21,6 +21,7 @@ WindowWidget::WindowWidget(struct Object *modelObject, ULONG id) : object(modelO
 void WindowWidget::closeEvent(QCloseEvent *event)
 {
     event->ignore(); // the program decides whether the window goes
+    InputFrom own(CurrentQtView());
     if (object)
         Input_CloseRequest(object);
 }
@@ -95,6 +96,7 @@ void KeyButton::paintEvent(QPaintEvent *)
 void KeyButton::mousePressEvent(QMouseEvent *event)
 {
     QPushButton::mousePressEvent(event); // the sunken look
+    InputFrom own(CurrentQtView());
     if (event->button() == Qt::LeftButton && object)
         Input_Press(object);
 }
@@ -103,6 +105,7 @@ void KeyButton::mouseReleaseEvent(QMouseEvent *event)
 {
     bool over = rect().contains(event->position().toPoint());
     QPushButton::mouseReleaseEvent(event);
+    InputFrom own(CurrentQtView());
     if (event->button() == Qt::LeftButton && object)
         Input_Release(object, over ? TRUE : FALSE);
 }
@@ -114,10 +117,8 @@ TextField::TextField(struct Object *modelObject) : object(modelObject)
     connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (!this->object)
             return;
-        QByteArray bytes = text.toUtf8();
-        if (QtView *view = CurrentQtView())
-            view->NoteTyped(this->object, text);
-        Input_TypeText(this->object, bytes.constData());
+        InputFrom own(CurrentQtView()); // what is typed is shown already
+        Input_TypeText(this->object, text.toUtf8().constData());
     });
 }
 
@@ -125,52 +126,27 @@ void TextField::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
     // Focus set from the model (Tab, activation) is the model's already.
+    InputFrom own(CurrentQtView());
     if (event->reason() == Qt::MouseFocusReason && object)
         Input_Activate(object);
 }
 
-ParsedText ParseText(CONST_STRPTR preParse, CONST_STRPTR contents)
+QString MnemonicText(const std::string &text, size_t key)
 {
-    ParsedText parsed;
-    QByteArray all = QByteArray(preParse ? preParse : "") + QByteArray(contents ? contents : "");
-    QByteArray out;
-    for (qsizetype i = 0; i < all.size(); i++) {
-        if (all[i] != '\033' || i + 1 >= all.size()) {
-            out += all[i];
-            continue;
-        }
-        char code = all[++i];
-        if (code == 'c')
-            parsed.align = Qt::AlignHCenter;
-        else if (code == 'r')
-            parsed.align = Qt::AlignRight;
-        else if (code == 'l')
-            parsed.align = Qt::AlignLeft;
-        else if ((code == 'I' || code == 'P') && i + 1 < all.size() && all[i + 1] == '[') {
-            qsizetype end = all.indexOf(']', i);
-            i = end < 0 ? all.size() : end; // images and pens: nothing to show here
-        }
-        // other codes (bold, italic, pens) only change the look: dropped
-    }
-    parsed.text = QString::fromUtf8(out);
-    return parsed;
+    auto escaped = [](QString part) { return part.replace(QLatin1Char('&'), QStringLiteral("&&")); };
+    if (key >= text.size())
+        return escaped(QString::fromUtf8(text.c_str()));
+    return escaped(QString::fromUtf8(text.substr(0, key).c_str())) + QLatin1Char('&') +
+           escaped(QString::fromUtf8(text.substr(key).c_str()));
 }
 
-QString MnemonicText(const QString &text, char hiChar)
+Qt::Alignment AlignmentOf(present::Align align)
 {
-    QString escaped = text;
-    escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    qsizetype mark = escaped.indexOf(QLatin1Char('_'));
-    if (mark >= 0 && mark + 1 < escaped.size()) {
-        escaped[mark] = QLatin1Char('&');
-        return escaped;
+    switch (align) {
+    case present::Align::Centre: return Qt::AlignHCenter;
+    case present::Align::Right: return Qt::AlignRight;
+    default: return Qt::AlignLeft;
     }
-    if (hiChar) {
-        qsizetype at = escaped.indexOf(QChar(QLatin1Char(hiChar)), 0, Qt::CaseInsensitive);
-        if (at >= 0)
-            escaped.insert(at, QLatin1Char('&'));
-    }
-    return escaped;
 }
 
 } // namespace platform::qt

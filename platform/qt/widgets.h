@@ -1,7 +1,8 @@
-// The widgets of the desktop view, one class per toolkit class that needs
+// The widgets of the desktop view, one class per kind of object that needs
 // more than a stock Qt widget: windows, groups, key buttons, text fields and
 // the list. Each knows its model object and reports the user's doing through
-// platform/input.h; the model's answer comes back through QtView::Changed.
+// platform/input.h, as the view's own input (InputFrom); the model's answer
+// comes back through QtView::Changed, without what the widget asked for itself.
 #pragma once
 
 #include "cells.h"
@@ -138,7 +139,6 @@ public:
     void FitColumns();
     static constexpr int CellPadding = 14;   // beside a cell's text
     static constexpr int WidestColumn = 480; // one long cell must not push the others off screen
-    std::deque<LONG> echoes; // positions sent with Input_ListActivate, not yet set back
     QSize sizeHint() const override;
     // Rows are chosen whole: following the cursor never scrolls sideways.
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
@@ -173,8 +173,8 @@ private:
     LONG pendingActive = -1;
 };
 
-// Rows of one form (sibling groups of as many columns each, at least two)
-// get the same column widths, kept so while their contents change.
+// The rows of one form (the form plan's FormRows) get the same column
+// widths, kept so while their contents change.
 void AlignFormRows(QWidget *group, const std::vector<QWidget *> &rows);
 
 } // namespace platform::qt

@@ -19,6 +19,8 @@ class AboutmuiObject : public WindowObject {
 public:
     AboutmuiObject() { WindowObject::data.title = AboutmuiTitle; }
     const char *ClassName() const override { return MUIC_Aboutmui; }
+    Kind GetKind() const override { return Kind::Aboutmui; }
+    bool IsA(Kind kind) const override { return kind == Kind::Aboutmui || WindowObject::IsA(kind); }
     bool NeedsRoot() const override { return false; }
     SetResult Set(ULONG attribute, IPTR &value, bool initial) override;
     bool Get(ULONG attribute, IPTR *storage) override;

@@ -1,7 +1,10 @@
 // The user's input: the functions of platform/input.h queue events; NewInput
 // (and the tests' Input_Flush) applies them in order through the same calls a
-// program would make, so notifications fire exactly as for a real user. The
-// queue of return identifiers lives here too.
+// program would make, so notifications fire exactly as for a real user. An
+// event remembers the view that queued it (InputFrom), so that the change it
+// asks for is not reported back to that view. Input_FocusAfterQueued tells
+// where the focus will be once the queue is applied, for the keys a view
+// routes meanwhile. The queue of return identifiers lives here too.
 // Start at Input_ApplyQueued, then ApplyKey for the keyboard rules.
 #include "layer.h"
 #include "object.h"
@@ -33,10 +36,12 @@ struct InputEvent {
     LONG number = 0;    // key, position, or "over the button"
     ULONG qualifiers = 0;
     std::string text;
+    const View *origin = nullptr; // the view that queued it (InputFrom), or none
 };
 
 std::deque<InputEvent> Events;
 std::deque<LONG> ReturnIds;
+const View *Origin = nullptr; // the view whose input is being queued
 
 // While the application sleeps its input is dropped, not kept for later: a
 // click made in impatience must not start the command again once it wakes.
@@ -49,7 +54,7 @@ bool HoldOff(InputKind kind, Object *object, LONG number)
     if ((kind == InputKind::Key && number == INPUTKEY_ESCAPE) || kind == InputKind::Close)
         RaiseSignals(SIGBREAKF_CTRL_C);
     else if (kind == InputKind::Release)
-        Events.push_back({InputKind::Release, object, 0, 0, {}});
+        Events.push_back({InputKind::Release, object, 0, 0, {}, Origin});
     return true;
 }
 
@@ -57,7 +62,7 @@ void Queue(InputKind kind, Object *object, LONG number = 0, ULONG qualifiers = 0
 {
     if (HoldOff(kind, object, number))
         return;
-    Events.push_back({kind, object, number, qualifiers, std::move(text)});
+    Events.push_back({kind, object, number, qualifiers, std::move(text), Origin});
 }
 
 IPTR Word(LONG value) { return static_cast<IPTR>(static_cast<SIPTR>(value)); }
@@ -119,39 +124,44 @@ void ApplyChoose(Object *item)
         ReturnIds.push_back(static_cast<LONG>(item->userData));
 }
 
-void ApplyActivate(Object *object)
+// Whether activating `object` would make it its window's active object.
+bool Activatable(Object *object)
 {
-    if (!Usable(object))
-        return;
-    if (Object *window = WindowOf(object); window && window != object)
-        SetOne(window, MUIA_Window_ActiveObject, reinterpret_cast<IPTR>(object), true);
+    Object *window = Usable(object) ? WindowOf(object) : nullptr;
+    return window && window != object;
 }
 
-void ApplyType(Object *field, const std::string &text)
+void ApplyActivate(Object *object, const View *origin = nullptr)
+{
+    if (Activatable(object))
+        SetOne(WindowOf(object), MUIA_Window_ActiveObject, reinterpret_cast<IPTR>(object), true, origin);
+}
+
+void ApplyType(Object *field, const std::string &text, const View *origin)
 {
     if (!Usable(field) || !String_Text(field))
         return;
-    ApplyActivate(field);
+    ApplyActivate(field, origin);
     if (IsLive(field))
-        SetOne(field, MUIA_String_Contents, reinterpret_cast<IPTR>(text.c_str()), true);
+        SetOne(field, MUIA_String_Contents, reinterpret_cast<IPTR>(text.c_str()), true, origin);
 }
 
-void ApplyListActivate(Object *object, LONG position)
+void ApplyListActivate(Object *object, LONG position, const View *origin)
 {
     Object *list = List_Of(object);
     if (!list || !Usable(list))
         return;
-    ApplyActivate(object);
+    ApplyActivate(object, origin);
     if (IsLive(list))
-        SetOne(list, MUIA_NList_Active, Word(position), true);
+        SetOne(list, MUIA_NList_Active, Word(position), true, origin);
 }
 
-void ApplyListDoubleClick(Object *object, LONG position)
+void ApplyListDoubleClick(Object *object, LONG position, const View *origin)
 {
     Object *list = List_Of(object);
     if (!list || !Usable(list) || position < 0 || position >= static_cast<LONG>(GetWord(list, MUIA_NList_Entries)))
         return;
-    ApplyListActivate(object, position);
+    ApplyListActivate(object, position, origin);
     if (IsLive(list))
         SetOne(list, MUIA_NList_DoubleClick, Word(position), true);
 }
@@ -204,6 +214,35 @@ Object *FindControl(Object *window, LONG key)
     return found;
 }
 
+bool IsListKey(LONG key)
+{
+    return key == INPUTKEY_UP || key == INPUTKEY_DOWN || key == INPUTKEY_PAGEUP || key == INPUTKEY_PAGEDOWN
+           || key == INPUTKEY_HOME || key == INPUTKEY_END;
+}
+
+// Return and Space on the active object; false when it leaves them to the
+// control characters (a space outside fields, buttons and lists).
+bool ApplyEnter(Object *active, LONG key)
+{
+    if (Object *button = Area_Button(active)) {
+        if (Usable(button))
+            ApplyClick(button);
+        return true;
+    }
+    if (const char *text = String_Text(active)) {
+        if (key == INPUTKEY_RETURN && Usable(active))
+            SetOne(active, MUIA_String_Acknowledge, reinterpret_cast<IPTR>(text), true);
+        return true;
+    }
+    Object *list = List_Of(active);
+    if (key == INPUTKEY_RETURN && list) {
+        LONG position = static_cast<LONG>(GetWord(list, MUIA_NList_Active));
+        if (position >= 0 && Usable(list))
+            SetOne(list, MUIA_NList_DoubleClick, Word(position), true);
+    }
+    return key == INPUTKEY_RETURN;
+}
+
 void ApplyKey(Object *window, LONG key, ULONG qualifiers)
 {
     if (!IsLive(window) || !window->IsA(Kind::Window))
@@ -216,55 +255,69 @@ void ApplyKey(Object *window, LONG key, ULONG qualifiers)
     }
     Object *active = reinterpret_cast<Object *>(GetWord(window, MUIA_Window_ActiveObject));
     bool textActive = String_Text(active) != nullptr;
-    Object *list = List_Of(active);
-    switch (key) {
-    case INPUTKEY_TAB:
+    if (key == INPUTKEY_TAB) {
         SetOne(window, MUIA_Window_ActiveObject,
                (qualifiers & INPUTQUAL_SHIFT) ? MUIV_Window_ActiveObject_Prev : MUIV_Window_ActiveObject_Next, true);
         return;
-    case INPUTKEY_ESCAPE:
-        if (textActive) {
-            SetOne(window, MUIA_Window_ActiveObject, 0, true);
-            return;
-        }
-        break; // outside fields Escape may be an object's control character
-    case INPUTKEY_RETURN:
-    case INPUTKEY_SPACE:
-        if (Object *button = Area_Button(active)) {
-            if (Usable(button))
-                ApplyClick(button);
-            return;
-        }
-        if (key == INPUTKEY_RETURN && textActive) {
-            if (Usable(active))
-                SetOne(active, MUIA_String_Acknowledge, reinterpret_cast<IPTR>(String_Text(active)), true);
-            return;
-        }
-        if (key == INPUTKEY_RETURN && list) {
-            LONG position = static_cast<LONG>(GetWord(list, MUIA_NList_Active));
-            if (position >= 0 && Usable(list))
-                SetOne(list, MUIA_NList_DoubleClick, Word(position), true);
-            return;
-        }
-        if (textActive || key == INPUTKEY_RETURN)
-            return;
-        break; // a space outside fields may still be a control character
-    case INPUTKEY_UP:
-    case INPUTKEY_DOWN:
-    case INPUTKEY_PAGEUP:
-    case INPUTKEY_PAGEDOWN:
-    case INPUTKEY_HOME:
-    case INPUTKEY_END:
+    }
+    if (key == INPUTKEY_ESCAPE && textActive) {
+        SetOne(window, MUIA_Window_ActiveObject, 0, true);
+        return; // outside fields Escape may be an object's control character
+    }
+    if ((key == INPUTKEY_RETURN || key == INPUTKEY_SPACE) && ApplyEnter(active, key))
+        return;
+    if (IsListKey(key)) {
+        Object *list = List_Of(active);
         if (list && Usable(list))
             SetOne(list, MUIA_NList_Active, Word(ListMove(list, key)), true);
         return;
-    default:
-        break;
     }
     if (textActive)
         return; // the key is typing; headless, typing comes whole through Input_TypeText
     if (Object *target = FindControl(window, key))
         WorkControl(target);
+}
+
+// The active object once ApplyKey has taken `key` with `focus` active: the
+// same branches, as far as they move the focus.
+Object *FocusAfterKey(Object *window, Object *focus, LONG key, ULONG qualifiers)
+{
+    if (!window->IsA(Kind::Window) || (qualifiers & INPUTQUAL_COMMAND))
+        return focus; // a menu command may do anything: what it does shows once it has run
+    bool textActive = String_Text(focus) != nullptr;
+    if (key == INPUTKEY_TAB)
+        return Window_Next(window, focus, (qualifiers & INPUTQUAL_SHIFT) ? -1 : 1);
+    if (key == INPUTKEY_ESCAPE && textActive)
+        return nullptr;
+    if (textActive || IsListKey(key) || key == INPUTKEY_RETURN || (key == INPUTKEY_SPACE && Area_Button(focus)))
+        return focus;
+    Object *target = FindControl(window, key);
+    if (!target || !Activatable(target))
+        return focus;
+    if (String_Text(target) || (GetWord(target, MUIA_InputMode) == MUIV_InputMode_None && List_Of(target)))
+        return target; // WorkControl activates fields and lists
+    return focus;
+}
+
+// The active object of `window` once `event` is applied, `focus` active before it.
+Object *FocusAfter(Object *window, Object *focus, const InputEvent &event)
+{
+    Object *object = event.object;
+    if (!IsLive(object))
+        return focus;
+    switch (event.kind) {
+    case InputKind::Key:
+        return object == window ? FocusAfterKey(window, focus, event.number, event.qualifiers) : focus;
+    case InputKind::Type:
+        return String_Text(object) && Activatable(object) && WindowOf(object) == window ? object : focus;
+    case InputKind::ListActivate:
+    case InputKind::ListDoubleClick:
+        return List_Of(object) && Activatable(object) && WindowOf(object) == window ? object : focus;
+    case InputKind::Activate:
+        return Activatable(object) && WindowOf(object) == window ? object : focus;
+    default:
+        return focus;
+    }
 }
 
 void Apply(const InputEvent &event)
@@ -277,15 +330,15 @@ void Apply(const InputEvent &event)
     case InputKind::Release: ApplyRelease(object, event.number != 0); break;
     case InputKind::Click: ApplyClick(object); break;
     case InputKind::Choose: ApplyChoose(object); break;
-    case InputKind::Type: ApplyType(object, event.text); break;
+    case InputKind::Type: ApplyType(object, event.text, event.origin); break;
     case InputKind::Key: ApplyKey(object, event.number, event.qualifiers); break;
     case InputKind::Close:
         if (object->IsA(Kind::Window))
             SetOne(object, MUIA_Window_CloseRequest, TRUE, true);
         break;
-    case InputKind::Activate: ApplyActivate(object); break;
-    case InputKind::ListActivate: ApplyListActivate(object, event.number); break;
-    case InputKind::ListDoubleClick: ApplyListDoubleClick(object, event.number); break;
+    case InputKind::Activate: ApplyActivate(object, event.origin); break;
+    case InputKind::ListActivate: ApplyListActivate(object, event.number, event.origin); break;
+    case InputKind::ListDoubleClick: ApplyListDoubleClick(object, event.number, event.origin); break;
     }
 }
 
@@ -327,6 +380,19 @@ void ResetInput()
 }
 
 bool InputPending() { return !Events.empty() || !ReturnIds.empty(); }
+
+Object *Input_FocusAfterQueued(Object *window)
+{
+    if (!IsLive(window) || !window->IsA(Kind::Window))
+        return nullptr;
+    Object *focus = reinterpret_cast<Object *>(GetWord(window, MUIA_Window_ActiveObject));
+    for (const InputEvent &event : Events)
+        focus = FocusAfter(window, focus, event);
+    return focus;
+}
+
+InputFrom::InputFrom(View *view) : previous(Origin) { Origin = view; }
+InputFrom::~InputFrom() { Origin = previous; }
 
 } // namespace platform
 

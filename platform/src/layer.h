@@ -21,6 +21,10 @@ void Input_ApplyQueued();          // applies every queued input event in order
 bool Input_NextReturnId(LONG *id); // the oldest return identifier, if any
 void Input_QueueReturnId(LONG id);
 void Input_Forget(struct Object *object); // drops queued events that name a going object
+// The window's active object as it will be once the queued input is applied
+// (Tab, activations, typing into a field): the focus the keys before the next
+// one leave, by which a view routes that key.
+struct Object *Input_FocusAfterQueued(struct Object *window);
 
 // ---- exec.cpp: raises signals of the program's task (the break signal)
 void RaiseSignals(ULONG raised);

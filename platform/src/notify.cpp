@@ -13,6 +13,7 @@
 #include <platform/view.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -77,6 +78,17 @@ IPTR Notify_Get(Object *object, ULONG attribute, IPTR *storage)
     return known;
 }
 
+// Whether the object kept what it was asked to store: texts are copied, so
+// their words differ and the texts are compared.
+bool StoredAsAsked(ULONG attribute, IPTR asked, IPTR stored)
+{
+    if (attribute != MUIA_String_Contents)
+        return asked == stored;
+    const char *wanted = reinterpret_cast<const char *>(asked);
+    const char *kept = reinterpret_cast<const char *>(stored);
+    return std::strcmp(wanted ? wanted : "", kept ? kept : "") == 0;
+}
+
 } // namespace
 
 bool IsEventAttribute(ULONG attribute)
@@ -85,14 +97,16 @@ bool IsEventAttribute(ULONG attribute)
            || attribute == MUIA_Menuitem_Trigger || attribute == MUIA_String_Acknowledge;
 }
 
-bool SetOne(Object *object, ULONG attribute, IPTR value, bool notify)
+bool SetOne(Object *object, ULONG attribute, IPTR value, bool notify, const View *origin)
 {
     if (!object || object->disposed)
         return false;
     EnterFiring(); // a hook run by the set may dispose the object; keep its memory until we return
+    IPTR asked = value;
     SetResult result = object->Set(attribute, value, false);
     if (result == SetResult::Changed && !object->disposed) {
-        CurrentView()->Changed(object, attribute, value);
+        if (!origin || origin != CurrentView() || !StoredAsAsked(attribute, asked, value))
+            CurrentView()->Changed(object, attribute, value);
         if (notify)
             Notify_Fire(object, attribute, value);
     }

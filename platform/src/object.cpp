@@ -236,6 +236,11 @@ ULONG SetAttrsA(struct Object *object, const struct TagItem *tags)
 
 CONST_STRPTR Platform_ClassName(struct Object *object) { return IsLive(object) ? object->ClassName() : nullptr; }
 
+platform::Kind platform::KindOf(struct Object *object)
+{
+    return IsLive(object) ? object->GetKind() : Kind::Notify;
+}
+
 struct Object *Platform_Parent(struct Object *object) { return IsLive(object) ? object->family.parent : nullptr; }
 
 LONG Platform_ChildCount(struct Object *object)

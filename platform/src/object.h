@@ -7,6 +7,7 @@
 #pragma once
 
 #include <libraries/mui.h>
+#include <platform/kind.h>
 
 #include <string>
 #include <unordered_set>
@@ -14,14 +15,14 @@
 
 namespace platform {
 
+class View;
+
 // What a class did with one attribute.
 enum class SetResult {
     NotMine,  // the class does not know it (the superclass is asked next)
     Same,     // stored value unchanged: nothing is reported or fired
     Changed,  // stored and changed (event attributes always answer Changed)
 };
-
-enum class Kind { Notify, Area, Application, Window, Group, Text, String, NList, NListview, Menustrip, Menu, Menuitem, Chart };
 
 struct NotifyNode {
     ULONG attribute;
@@ -85,7 +86,9 @@ namespace platform {
 // ---- the road of every attribute change (notify.cpp)
 // Stores one attribute; on a change tells the view and, with `notify`, fires
 // the notifications on it. Returns false when no class of the object knows it.
-bool SetOne(Object *object, ULONG attribute, IPTR value, bool notify);
+// A change asked for by the view `origin` is not told to that view, unless
+// the object stored something other than it was given (a text cut short).
+bool SetOne(Object *object, ULONG attribute, IPTR value, bool notify, const View *origin = nullptr);
 // Fires the notifications on `attribute` for the new `value`.
 void Notify_Fire(Object *object, ULONG attribute, IPTR value);
 // Attributes that fire on every set, changed or not.
@@ -156,6 +159,9 @@ Object *MakeChart();
 bool Application_Sleeping(Object *object);
 // window.cpp: the Tab order (explicit chain, or tree order of MUIA_CycleChain objects).
 void Window_Chain(Object *window, std::vector<Object *> &chain);
+// window.cpp: the usable object of the Tab order after `from` (step 1) or
+// before it (step -1); the first or the last when `from` is not in it.
+Object *Window_Next(Object *window, Object *from, int step);
 // window.cpp: forget objects that are going (active object, default object, explicit chain).
 void Window_Forget(Object *window, Object *going);
 // menustrip.cpp: the enabled item with this command key (case-insensitive), or null.

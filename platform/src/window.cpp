@@ -34,29 +34,13 @@ Object *Window_Root(WindowObject *window)
     return window->family.children.empty() ? nullptr : window->family.children[0];
 }
 
-// The next usable object of the chain after `from` (backwards with step -1).
-Object *Window_Step(WindowObject *window, Object *from, int step)
-{
-    std::vector<Object *> chain;
-    Window_Chain(window, chain);
-    std::erase_if(chain, [](Object *o) { return EffectivelyDisabled(o) || EffectivelyHidden(o); });
-    if (chain.empty())
-        return nullptr;
-    auto at = std::find(chain.begin(), chain.end(), from);
-    if (at == chain.end())
-        return step > 0 ? chain.front() : chain.back();
-    long index = (at - chain.begin()) + step;
-    long size = static_cast<long>(chain.size());
-    return chain[((index % size) + size) % size];
-}
-
 SetResult Window_SetActive(WindowObject *window, IPTR &value)
 {
     Object *next;
     if (value == MUIV_Window_ActiveObject_Next)
-        next = Window_Step(window, window->data.activeObject, 1);
+        next = Window_Next(window, window->data.activeObject, 1);
     else if (value == MUIV_Window_ActiveObject_Prev)
-        next = Window_Step(window, window->data.activeObject, -1);
+        next = Window_Next(window, window->data.activeObject, -1);
     else
         next = reinterpret_cast<Object *>(value);
     // Only an object of this window's tree can take the focus.
@@ -231,6 +215,22 @@ void Window_Chain(Object *object, std::vector<Object *> &chain)
                 chain.push_back(o);
             return true;
         });
+}
+
+// The next usable object of the chain after `from` (backwards with step -1).
+Object *Window_Next(Object *window, Object *from, int step)
+{
+    std::vector<Object *> chain;
+    Window_Chain(window, chain);
+    std::erase_if(chain, [](Object *o) { return EffectivelyDisabled(o) || EffectivelyHidden(o); });
+    if (chain.empty())
+        return nullptr;
+    auto at = std::find(chain.begin(), chain.end(), from);
+    if (at == chain.end())
+        return step > 0 ? chain.front() : chain.back();
+    long index = (at - chain.begin()) + step;
+    long size = static_cast<long>(chain.size());
+    return chain[((index % size) + size) % size];
 }
 
 void Window_Forget(Object *object, Object *going)

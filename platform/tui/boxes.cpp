@@ -1,25 +1,19 @@
 // The view's own modal boxes, centred over the windows: the requester of
-// MUI_RequestA (its text, ESC c centring, one gadget per "A|B|C", "*" the
-// default, "_" a gadget's key letter; the answer 1, 2, ... from the left and
-// 0 for the last, which Escape and the close gadget give too), and the
-// toolkit's configuration window, which in a terminal has one setting:
-// colours on or off. Save keeps it in ENVARC: and ENV:, Use in ENV:, as the
-// application's "<base>.mui" set. Also the About-the-toolkit window's lines.
+// MUI_RequestA (its text and gadgets as the presentation layer reads them,
+// its keys as the key map routes them; Escape and the close gadget answer as
+// the last gadget), and the toolkit's configuration window, which in a
+// terminal has one setting: colours on or off. Save keeps it in ENVARC: and
+// ENV:, Use in ENV:, as the application's "<base>.mui" set. Also the
+// About-the-toolkit window's lines.
 #include "tuiview.h"
 
 #include <libraries/mui.h>
 #include <platform/store.h>
 
-#include <curl/curl.h>
 #include <curses.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <cwctype>
-
-#ifndef TICKERLENS_VERSION
-#define TICKERLENS_VERSION "0.1"
-#endif
 
 namespace platform::tui {
 
@@ -27,52 +21,30 @@ namespace {
 
 const char ColoursKey[] = "terminal.colours";
 
-std::vector<Gadget> ParseGadgets(CONST_STRPTR gadgets, int &chosen)
+// The gadgets of the presentation layer's parse, in the terminal's characters.
+std::vector<Gadget> GadgetsOf(const present::Gadgets &parsed)
 {
     std::vector<Gadget> out;
-    std::wstring all = FromUtf8(gadgets && gadgets[0] ? gadgets : "OK");
-    chosen = 0;
-    size_t start = 0;
-    while (start <= all.size()) {
-        size_t end = all.find(L'|', start);
-        std::wstring name = all.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+    for (const present::Gadget &from : parsed.gadgets) {
         Gadget gadget;
-        if (!name.empty() && name[0] == L'*') {
-            name.erase(0, 1);
-            chosen = static_cast<int>(out.size());
-        }
-        size_t mark = name.find(L'_');
-        if (mark != std::wstring::npos && mark + 1 < name.size()) {
-            gadget.key = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(name[mark + 1])));
-            name.erase(mark, 1);
-        }
-        gadget.label = name;
+        gadget.label = FromUtf8(from.label.c_str());
+        if (from.key != std::string::npos)
+            gadget.key = FromUtf8(from.label.substr(0, from.key).c_str()).size();
         out.push_back(gadget);
-        if (end == std::wstring::npos)
-            break;
-        start = end + 1;
     }
     return out;
 }
 
-std::vector<std::wstring> Lines(const std::wstring &text)
+std::vector<std::wstring> WideLines(const std::string &text)
 {
     std::vector<std::wstring> lines;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(L'\n', start);
-        lines.push_back(text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
-        if (end == std::wstring::npos)
-            break;
-        start = end + 1;
-    }
-    while (!lines.empty() && lines.back().empty())
-        lines.pop_back();
+    for (const std::string &line : present::Lines(text))
+        lines.push_back(FromUtf8(line.c_str()));
     return lines;
 }
 
 // A box with `lines` above a row of gadgets, `chosen` drawn active.
-Rect DrawBox(const std::wstring &title, const std::vector<std::wstring> &lines, int align,
+Rect DrawBox(const std::wstring &title, const std::vector<std::wstring> &lines, present::Align align,
              std::vector<Gadget> &gadgets, int chosen)
 {
     int textWidth = 0, gadgetWidth = 0;
@@ -92,7 +64,7 @@ Rect DrawBox(const std::wstring &title, const std::vector<std::wstring> &lines, 
     Put(r.y, r.x + 1, 3, L"[x]", Style(Look::FrameActive));
     for (size_t i = 0; i < lines.size() && static_cast<int>(i) < r.h - 4; ++i) {
         int lw = TextWidth(lines[i]);
-        int x = r.x + 2 + (align == 1 ? std::max((r.w - 4 - lw) / 2, 0) : 0);
+        int x = r.x + 2 + (align == present::Align::Centre ? std::max((r.w - 4 - lw) / 2, 0) : 0);
         Put(r.y + 1 + static_cast<int>(i), x, r.w - 4, lines[i], Style(Look::Plain));
     }
     // Gadgets spread over the bottom row, the first at the left, the last at the right.
@@ -106,56 +78,52 @@ Rect DrawBox(const std::wstring &title, const std::vector<std::wstring> &lines, 
                        : r.x + 1 + (room - gw) * i / (n - 1);
         unsigned look = Style(i == chosen ? Look::ButtonActive : Look::Button);
         Put(y, x, gw, shown, look);
-        if (gadgets[i].key) {
-            size_t at = gadgets[i].label.find(gadgets[i].key);
-            if (at == std::wstring::npos)
-                at = gadgets[i].label.find(static_cast<wchar_t>(std::towupper(static_cast<wint_t>(gadgets[i].key))));
-            if (at != std::wstring::npos)
-                Put(y, x + 2 + static_cast<int>(at), 1, gadgets[i].label.substr(at, 1), look | A_UNDERLINE | A_BOLD);
-        }
+        size_t at = gadgets[i].key;
+        if (at < gadgets[i].label.size())
+            Put(y, x + 2 + TextWidth(gadgets[i].label.substr(0, at)), 1, gadgets[i].label.substr(at, 1),
+                look | A_UNDERLINE | A_BOLD);
         gadgets[i].rect = {y, x, 1, gw};
     }
     return r;
 }
 
-// The answer of gadget i of n: 1, 2, ... from the left, 0 for the last.
-LONG AnswerOf(int i, int n) { return i == n - 1 ? 0 : i + 1; }
+// A click on a box: -1 on its close gadget, a gadget's index, or -2 for elsewhere.
+int BoxClick(const std::vector<Gadget> &gadgets, const Rect &box)
+{
+    MEVENT event;
+    if (getmouse(&event) != OK || !(event.bstate & BUTTON1_PRESSED))
+        return -2;
+    if (event.y == box.y && event.x >= box.x + 1 && event.x < box.x + 4)
+        return -1;
+    for (size_t i = 0; i < gadgets.size(); ++i)
+        if (gadgets[i].rect.Contains(event.y, event.x))
+            return static_cast<int>(i);
+    return -2;
+}
 
-// One pass of a box's keys: -2 goes on, -1 closes without a gadget, else a gadget's index.
-int BoxKey(std::vector<Gadget> &gadgets, int &chosen, int key, bool function, const Rect &box)
+// One key of a box, routed by the key map: -2 goes on, -1 closes without a
+// gadget, else a gadget's index.
+int BoxKey(const present::Gadgets &parsed, const std::vector<Gadget> &gadgets, int &chosen, int key, bool function,
+           bool alt, const Rect &box)
 {
     int n = static_cast<int>(gadgets.size());
-    if (function) {
-        if (key == KEY_LEFT || key == KEY_BTAB)
-            chosen = (chosen + n - 1) % n;
-        else if (key == KEY_RIGHT)
-            chosen = (chosen + 1) % n;
-        else if (key == KEY_ENTER)
-            return chosen;
-        else if (key == KEY_MOUSE) {
-            MEVENT event;
-            if (getmouse(&event) == OK && (event.bstate & BUTTON1_PRESSED)) {
-                if (event.y == box.y && event.x >= box.x + 1 && event.x < box.x + 4)
-                    return -1;
-                for (int i = 0; i < n; ++i)
-                    if (gadgets[i].rect.Contains(event.y, event.x))
-                        return i;
-            }
-        }
+    if (function && key == KEY_MOUSE)
+        return BoxClick(gadgets, box);
+    LONG code = 0;
+    ULONG qualifiers = 0;
+    if (!PlatformKey(key, function, alt, code, qualifiers))
         return -2;
+    switch (present::RouteRequesterKey(code, qualifiers)) {
+    case present::Action::GadgetNext: chosen = (chosen + 1) % n; return -2;
+    case present::Action::GadgetPrevious: chosen = (chosen + n - 1) % n; return -2;
+    case present::Action::GadgetChoose: return chosen;
+    case present::Action::GadgetCancel: return -1;
+    case present::Action::GadgetByKey: {
+        int named = present::GadgetOfKey(parsed, code);
+        return named >= 0 ? named : -2;
     }
-    if (key == '\t') {
-        chosen = (chosen + 1) % n;
-        return -2;
+    default: return -2;
     }
-    if (key == '\r' || key == '\n' || key == ' ')
-        return chosen;
-    if (key == 27)
-        return -1;
-    for (int i = 0; i < n; ++i)
-        if (gadgets[i].key && std::towlower(static_cast<wint_t>(key)) == static_cast<wint_t>(gadgets[i].key))
-            return i;
-    return -2;
 }
 
 std::string SetName(const std::string &baseName) { return baseName + ".mui"; }
@@ -164,11 +132,11 @@ std::string SetName(const std::string &baseName) { return baseName + ".mui"; }
 
 LONG RunRequester(TuiView &view, const std::wstring &title, CONST_STRPTR gadgetText, CONST_STRPTR text)
 {
-    int chosen = 0;
-    std::vector<Gadget> gadgets = ParseGadgets(gadgetText, chosen);
-    ParsedText parsed = ParseText(nullptr, text);
-    std::vector<std::wstring> lines = Lines(parsed.text);
-    int n = static_cast<int>(gadgets.size());
+    present::Gadgets parsedGadgets = present::ParseGadgets(gadgetText);
+    std::vector<Gadget> gadgets = GadgetsOf(parsedGadgets);
+    int chosen = parsedGadgets.chosen;
+    present::ParsedText parsed = present::ParseText(nullptr, text);
+    std::vector<std::wstring> lines = WideLines(parsed.text);
     for (;;) {
         view.Draw(false);
         Rect box = DrawBox(title, lines, parsed.align, gadgets, chosen);
@@ -177,11 +145,11 @@ LONG RunRequester(TuiView &view, const std::wstring &title, CONST_STRPTR gadgetT
         bool function = false, alt = false;
         if (!ReadKey(-1, key, function, alt))
             return 0; // the terminal went away: as if closed
-        int result = BoxKey(gadgets, chosen, key, function, box);
+        int result = BoxKey(parsedGadgets, gadgets, chosen, key, function, alt, box);
         if (result == -1)
-            return 0;
+            return 0; // as the last gadget
         if (result >= 0)
-            return AnswerOf(result, n);
+            return parsedGadgets.gadgets[static_cast<size_t>(result)].answer;
     }
 }
 
@@ -200,16 +168,16 @@ bool StoredColours(const std::string &baseName)
 void RunConfigWindow(TuiView &view)
 {
     bool colours = view.Colours();
-    int chosen = 0; // 0: the check box, then Save, Use, Cancel
-    std::vector<Gadget> gadgets = ParseGadgets("_Save|_Use|_Cancel", chosen);
-    chosen = -1;
+    present::Gadgets parsed = present::ParseGadgets("_Save|_Use|_Cancel");
+    std::vector<Gadget> gadgets = GadgetsOf(parsed);
+    int count = static_cast<int>(gadgets.size());
+    int chosen = -1; // -1: the check box, then Save, Use, Cancel
     std::wstring title = L"MUI - " + FromUtf8(view.baseName.c_str());
     for (;;) {
         std::vector<std::wstring> lines = {std::wstring(colours ? L"[x]" : L"[ ]") + L" Colours",
                                            L"", L"Space switches; Save keeps it, Use for this session"};
         view.Draw(false);
-        int shown = chosen < 0 ? -1 : chosen;
-        Rect box = DrawBox(title, lines, 0, gadgets, shown);
+        Rect box = DrawBox(title, lines, present::Align::Left, gadgets, chosen);
         if (chosen < 0)
             Put(box.y + 1, box.x + 2, 3, colours ? L"[x]" : L"[ ]", Style(Look::ButtonActive));
         ShowScreen();
@@ -217,20 +185,26 @@ void RunConfigWindow(TuiView &view)
         bool function = false, alt = false;
         if (!ReadKey(-1, key, function, alt))
             return;
-        if (chosen < 0 && !function && (key == ' ' || key == '\r' || key == '\n')) {
+        LONG code = 0;
+        ULONG qualifiers = 0;
+        present::Action action = PlatformKey(key, function, alt, code, qualifiers)
+                                     ? present::RouteRequesterKey(code, qualifiers)
+                                     : present::Action::Ignore;
+        // Tab goes through the check box too, which Return and Space switch.
+        if (chosen < 0 && action == present::Action::GadgetChoose) {
             colours = !colours;
             continue;
         }
-        if (!function && key == '\t') {
-            chosen = chosen + 1 >= static_cast<int>(gadgets.size()) ? -1 : chosen + 1;
+        if (code == INPUTKEY_TAB && action == present::Action::GadgetNext) {
+            chosen = chosen + 1 >= count ? -1 : chosen + 1;
             continue;
         }
-        if (function && key == KEY_BTAB) {
-            chosen = chosen < 0 ? static_cast<int>(gadgets.size()) - 1 : chosen - 1;
+        if (code == INPUTKEY_TAB && action == present::Action::GadgetPrevious) {
+            chosen = chosen < 0 ? count - 1 : chosen - 1;
             continue;
         }
         int keep = chosen < 0 ? 0 : chosen;
-        int result = BoxKey(gadgets, keep, key, function, box);
+        int result = BoxKey(parsed, gadgets, keep, key, function, alt, box);
         if (chosen >= 0)
             chosen = keep;
         if (result == -1 || result == 2)
@@ -248,16 +222,10 @@ void RunConfigWindow(TuiView &view)
 
 std::vector<std::wstring> AboutLines(struct Object *aboutWindow)
 {
-    struct Object *app = reinterpret_cast<struct Object *>(Attr(aboutWindow, MUIA_Aboutmui_Application));
-    std::wstring application = FromUtf8(TextAttr(app, MUIA_Application_Title));
-    std::wstring version = FromUtf8(TextAttr(app, MUIA_Application_Version));
-    if (version.rfind(L"$VER: ", 0) == 0)
-        version.erase(0, 6);
-    std::vector<std::wstring> lines = {FromUtf8("Tickerlens toolkit layer (terminal view) " TICKERLENS_VERSION), L""};
-    if (!application.empty())
-        lines.push_back(L"Showing: " + (version.empty() ? application : version));
-    lines.push_back(FromUtf8(curses_version()));
-    lines.push_back(FromUtf8(curl_version()));
+    present::About about = present::AboutOf(aboutWindow, "terminal view", {curses_version()});
+    std::vector<std::wstring> lines = {FromUtf8(about.heading.c_str()), L""};
+    for (const std::string &line : about.lines)
+        lines.push_back(FromUtf8(line.c_str()));
     lines.push_back(L"");
     lines.push_back(L"Esc or Ctrl+W closes this window");
     return lines;

@@ -13,7 +13,6 @@
 #include <curses.h>
 
 #include <algorithm>
-#include <cwctype>
 
 namespace platform::tui {
 
@@ -32,46 +31,39 @@ bool Disabled(struct Object *object)
 
 void DrawLabel(struct Object *object, const Rect &r)
 {
-    ParsedText parsed = ParseText(TextAttr(object, MUIA_Text_PreParse), TextAttr(object, MUIA_Text_Contents));
-    int width = TextWidth(parsed.text);
+    present::ParsedText parsed = present::TextOf(object);
+    std::wstring text = FromUtf8(parsed.text.c_str());
+    int width = TextWidth(text);
     int x = r.x;
-    if (parsed.align == 1)
+    if (parsed.align == present::Align::Centre)
         x += std::max((r.w - width) / 2, 0);
-    else if (parsed.align == 2)
+    else if (parsed.align == present::Align::Right)
         x += std::max(r.w - width, 0);
-    Put(r.y, x, r.w - (x - r.x), parsed.text, Style(Look::Plain));
-}
-
-// The key letter: "_" in the label marks it, else the highlighted character.
-size_t KeyIndex(const std::wstring &text, wchar_t hiChar)
-{
-    if (!hiChar)
-        return std::wstring::npos;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (std::towlower(static_cast<wint_t>(text[i])) == std::towlower(static_cast<wint_t>(hiChar)))
-            return i;
-    return std::wstring::npos;
+    Put(r.y, x, r.w - (x - r.x), text, Style(Look::Plain));
 }
 
 void DrawButton(struct Object *object, const Rect &r, bool active)
 {
-    ParsedText parsed = ParseText(TextAttr(object, MUIA_Text_PreParse), TextAttr(object, MUIA_Text_Contents));
+    present::ParsedText parsed = present::TextOf(object);
+    std::wstring text = FromUtf8(parsed.text.c_str());
+    // The highlighted character, counted in characters rather than bytes.
+    size_t key = parsed.key == std::string::npos ? std::wstring::npos
+                                                 : FromUtf8(parsed.text.substr(0, parsed.key).c_str()).size();
     bool pressed = Attr(object, MUIA_Selected) != 0;
     unsigned look = Style(active || pressed ? Look::ButtonActive : Look::Button);
     if (Disabled(object))
         look |= A_DIM;
     // As wide as its place, the label in the middle: "[   Get Quote!   ]".
-    int labelWidth = TextWidth(parsed.text);
+    int labelWidth = TextWidth(text);
     int width = r.w;
     int left = std::max((width - 2 - labelWidth) / 2, 0);
-    std::wstring shown = L"[" + std::wstring(static_cast<size_t>(left), L' ') + parsed.text;
+    std::wstring shown = L"[" + std::wstring(static_cast<size_t>(left), L' ') + text;
     shown += std::wstring(static_cast<size_t>(std::max(width - 1 - TextWidth(shown), 0)), L' ') + L"]";
     Put(r.y, r.x, width, shown, look);
-    size_t key = KeyIndex(parsed.text, static_cast<wchar_t>(Attr(object, MUIA_Text_HiChar) & 0xFF));
-    if (key != std::wstring::npos) {
-        int keyX = r.x + 1 + left + TextWidth(parsed.text.substr(0, key));
+    if (key < text.size()) {
+        int keyX = r.x + 1 + left + TextWidth(text.substr(0, key));
         if (keyX < r.x + width - 1)
-            Put(r.y, keyX, 1, parsed.text.substr(key, 1), look | A_UNDERLINE | A_BOLD);
+            Put(r.y, keyX, 1, text.substr(key, 1), look | A_UNDERLINE | A_BOLD);
     }
 }
 
@@ -115,7 +107,7 @@ bool IsActive(struct Object *object, struct Object *activeObject)
 void DrawObject(TuiView &view, struct Object *object, struct Object *activeObject)
 {
     Peer &peer = view.PeerOf(object);
-    if (Hidden(object)) {
+    if (present::Hidden(object)) {
         peer.rect = Rect();
         return;
     }
@@ -123,24 +115,24 @@ void DrawObject(TuiView &view, struct Object *object, struct Object *activeObjec
     if (r.w <= 0 || r.h <= 0)
         return;
     switch (peer.kind) {
-    case PeerKind::Group:
+    case present::ViewKind::Group:
         if (Attr(object, MUIA_Frame) != MUIV_Frame_None)
             Frame(r, Style(Look::Frame));
         for (LONG i = 0; i < Platform_ChildCount(object); ++i)
             DrawObject(view, Platform_Child(object, i), activeObject);
         break;
-    case PeerKind::Label:
+    case present::ViewKind::Label:
         DrawLabel(object, r);
         break;
-    case PeerKind::Button:
+    case present::ViewKind::Button:
         DrawButton(object, r, IsActive(object, activeObject));
         break;
-    case PeerKind::Field:
+    case present::ViewKind::Field:
         DrawField(view, object, r, object == activeObject);
         break;
-    case PeerKind::Listview:
-    case PeerKind::List: {
-        struct Object *list = ListOf(object);
+    case present::ViewKind::Listview:
+    case present::ViewKind::List: {
+        struct Object *list = present::ListOf(object);
         if (!list)
             break;
         Peer &listPeer = view.PeerOf(list);
@@ -172,7 +164,7 @@ void DrawWindow(TuiView &view, struct Object *window, bool fullScreen, bool acti
     } else {
         inside = {r.y, r.x + 1, r.h, std::max(r.w - 2, 0)};
     }
-    if (peer.kind == PeerKind::About) {
+    if (peer.kind == present::ViewKind::About) {
         std::vector<std::wstring> lines = AboutLines(window);
         for (size_t i = 0; i < lines.size() && static_cast<int>(i) < inside.h; ++i) {
             int width = TextWidth(lines[i]);
@@ -245,7 +237,7 @@ void TuiView::Draw(bool show)
     const std::vector<struct Object *> &open = Windows();
     for (size_t i = 0; i < open.size(); ++i) {
         struct Object *window = open[i];
-        bool full = Attr(window, MUIA_Window_Menustrip) != 0 || (application && Platform_Child(application, 0) == window);
+        bool full = !present::IsDialog(window);
         DrawWindow(*this, window, full, i + 1 == open.size());
     }
     DrawMenuBar();

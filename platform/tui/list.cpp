@@ -27,7 +27,9 @@ const size_t CellReadMax = 256;   // bytes of a cell read for the screen
 struct Row {
     LONG from = 0;
     std::vector<std::wstring> cells;
+    std::vector<present::CellLook> looks; // how each cell is shown, decided while its text is read
     const std::wstring &At(LONG column) const { return cells[static_cast<size_t>(column - from)]; }
+    const present::CellLook &LookAt(LONG column) const { return looks[static_cast<size_t>(column - from)]; }
 };
 
 // Only the columns from `from` up to `to` are read: those that can be on screen.
@@ -40,129 +42,160 @@ bool ReadRow(struct Object *list, LONG position, LONG columns, LONG from, LONG t
     if (got < 0)
         return false;
     row.from = from;
-    row.cells.assign(static_cast<size_t>(std::max<LONG>(std::min(to, columns) - from, 0)), std::wstring());
+    size_t shown = static_cast<size_t>(std::max<LONG>(std::min(to, columns) - from, 0));
+    row.cells.assign(shown, std::wstring());
+    row.looks.assign(shown, present::CellLook());
     for (LONG c = from; c < to && c < columns; ++c)
-        if (c < got)
+        if (c < got) {
             row.cells[static_cast<size_t>(c - from)] = Decode(texts[c], CellReadMax);
+            row.looks[static_cast<size_t>(c - from)] =
+                present::LookOfCell(list, position == MUIV_NList_Redraw_Title ? -1 : position, c, texts[c]);
+        }
     return true;
 }
 
-std::vector<bool> Bars(struct Object *list, LONG columns)
+// What one draw of a list shows: the rows on screen and their column widths.
+struct Screenful {
+    Rect in;                    // inside the frame
+    LONG entries = 0, columns = 1, activeRow = -1;
+    LONG lastColumn = 0;        // columns firstColumn..lastColumn - 1 can be on screen
+    bool hasTitle = false, titled = false;
+    Row title;
+    std::vector<Row> rows;
+    std::vector<int> widths;
+    std::vector<present::ColumnLook> looks;
+};
+
+// Keeps the active entry in sight (when it is to be followed) and the first row and column in range.
+void Follow(Peer &peer, const Screenful &shown)
 {
-    std::vector<bool> bars(static_cast<size_t>(columns), false);
-    std::string format = TextAttr(list, MUIA_NList_Format) ? TextAttr(list, MUIA_NList_Format) : "";
-    size_t start = 0;
-    for (LONG c = 0; c < columns && start <= format.size(); ++c) {
-        size_t end = format.find(',', start);
-        std::string item = format.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        for (char &ch : item)
-            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        bars[c] = item.find("BAR") != std::string::npos;
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
+    int rowsShown = peer.rowsShown;
+    if (peer.follow && shown.activeRow >= 0) {
+        if (shown.activeRow < peer.first)
+            peer.first = shown.activeRow;
+        else if (shown.activeRow >= peer.first + rowsShown)
+            peer.first = shown.activeRow - rowsShown + 1;
     }
-    return bars;
+    peer.first = std::clamp<LONG>(peer.first, 0, std::max<LONG>(shown.entries - rowsShown, 0));
+    peer.firstColumn = std::clamp<LONG>(peer.firstColumn, 0, shown.columns - 1);
 }
 
-} // namespace
-
-void DrawList(TuiView &view, Peer &peer, bool active)
+void ReadScreenful(Peer &peer, Screenful &shown)
 {
     struct Object *list = peer.object;
-    const Rect &r = peer.rect;
-    Frame(r, Style(active ? Look::FrameActive : Look::Frame));
-    Rect in = {r.y + 1, r.x + 1, std::max(r.h - 2, 0), std::max(r.w - 2, 0)};
-    if (in.h <= 0 || in.w <= 0)
-        return;
-    LONG entries = static_cast<LONG>(Attr(list, MUIA_NList_Entries));
-    LONG columns = std::max<LONG>(static_cast<LONG>(Attr(list, MUIA_NList_Columns)), 1);
-    LONG activeRow = static_cast<LONG>(static_cast<SIPTR>(Attr(list, MUIA_NList_Active)));
-    bool hasTitle = Attr(list, MUIA_NList_Title) != 0;
-    int rowsShown = std::max(in.h - (hasTitle ? 1 : 0), 1);
-    peer.rowsShown = rowsShown;
-    if (peer.follow && activeRow >= 0) {
-        if (activeRow < peer.first)
-            peer.first = activeRow;
-        else if (activeRow >= peer.first + rowsShown)
-            peer.first = activeRow - rowsShown + 1;
-    }
-    peer.first = std::clamp<LONG>(peer.first, 0, std::max<LONG>(entries - rowsShown, 0));
-    peer.firstColumn = std::clamp<LONG>(peer.firstColumn, 0, columns - 1);
-
     // Every column takes a cell and a separator at least: no more than this many fit.
-    LONG lastColumn = std::min<LONG>(columns, peer.firstColumn + in.w / 2 + 1);
+    shown.lastColumn = std::min<LONG>(shown.columns, peer.firstColumn + shown.in.w / 2 + 1);
     std::vector<CONST_STRPTR> texts;
-    Row title;
-    bool titled = hasTitle && ReadRow(list, MUIV_NList_Redraw_Title, columns, peer.firstColumn, lastColumn, texts, title);
-    std::vector<Row> rows;
-    for (LONG i = 0; i < rowsShown && peer.first + i < entries; ++i) {
+    shown.titled = shown.hasTitle && ReadRow(list, MUIV_NList_Redraw_Title, shown.columns, peer.firstColumn,
+                                             shown.lastColumn, texts, shown.title);
+    for (LONG i = 0; i < peer.rowsShown && peer.first + i < shown.entries; ++i) {
         Row row;
-        if (!ReadRow(list, peer.first + i, columns, peer.firstColumn, lastColumn, texts, row))
+        if (!ReadRow(list, peer.first + i, shown.columns, peer.firstColumn, shown.lastColumn, texts, row))
             break;
-        rows.push_back(std::move(row));
+        shown.rows.push_back(std::move(row));
     }
-    std::vector<int> widths(static_cast<size_t>(columns), 1);
-    int natural = 0;
-    for (LONG c = peer.firstColumn; c < lastColumn; ++c) {
-        int w = titled ? TextWidth(title.At(c)) : 1;
-        for (const Row &row : rows)
-            w = std::max(w, TextWidth(row.At(c)));
-        widths[c] = std::max(w, 1);
-        natural += widths[c] + (c + 1 < columns ? 1 : 0);
-    }
-    // Only a table too wide for the screen has its columns capped; the last
-    // column then takes what is left up to the edge, as on the desktop.
-    if (natural > in.w)
-        for (LONG c = peer.firstColumn; c < lastColumn; ++c)
-            widths[c] = std::min(widths[c], ColumnMax);
-    if (lastColumn == columns) {
-        int used = 0;
-        for (LONG c = peer.firstColumn; c + 1 < columns; ++c)
-            used += widths[c] + 1;
-        widths[columns - 1] = std::max(widths[columns - 1], in.w - used);
-    }
-    std::vector<bool> bars = Bars(list, columns);
+}
 
-    auto drawRow = [&](int y, const Row &row, unsigned look) {
-        Fill(y, in.x, in.w, look);
-        int x = in.x;
-        for (LONG c = peer.firstColumn; c < lastColumn && x < in.x + in.w; ++c) {
-            int room = std::min(widths[c], in.x + in.w - x);
-            Put(y, x, room, row.At(c), look);
-            x += widths[c];
-            if (c + 1 < columns && x < in.x + in.w) {
-                Put(y, x, 1, bars[c] ? L"\x2502" : L" ", look);
-                x += 1;
-            }
+// Columns as wide as their widest text on screen; only a table too wide for
+// the screen has its columns capped, and the last column then takes what is
+// left up to the edge, as on the desktop.
+void MeasureColumns(const Peer &peer, Screenful &shown)
+{
+    shown.widths.assign(static_cast<size_t>(shown.columns), 1);
+    int natural = 0;
+    for (LONG c = peer.firstColumn; c < shown.lastColumn; ++c) {
+        int w = shown.titled ? TextWidth(shown.title.At(c)) : 1;
+        for (const Row &row : shown.rows)
+            w = std::max(w, TextWidth(row.At(c)));
+        shown.widths[c] = std::max(w, 1);
+        natural += shown.widths[c] + (c + 1 < shown.columns ? 1 : 0);
+    }
+    if (natural > shown.in.w)
+        for (LONG c = peer.firstColumn; c < shown.lastColumn; ++c)
+            shown.widths[c] = std::min(shown.widths[c], ColumnMax);
+    if (shown.lastColumn == shown.columns) {
+        int used = 0;
+        for (LONG c = peer.firstColumn; c + 1 < shown.columns; ++c)
+            used += shown.widths[c] + 1;
+        shown.widths[shown.columns - 1] = std::max(shown.widths[shown.columns - 1], shown.in.w - used);
+    }
+}
+
+// One row across the list, each cell as the presentation layer says it is shown.
+void DrawRow(const Peer &peer, const Screenful &shown, int y, const Row &row, unsigned look)
+{
+    const Rect &in = shown.in;
+    Fill(y, in.x, in.w, look);
+    int x = in.x;
+    for (LONG c = peer.firstColumn; c < shown.lastColumn && x < in.x + in.w; ++c) {
+        int room = std::min(shown.widths[c], in.x + in.w - x);
+        const std::wstring &text = row.At(c);
+        const present::CellLook &cell = row.LookAt(c);
+        int inset = cell.align == present::Align::Right    ? std::max(room - TextWidth(text), 0)
+                    : cell.align == present::Align::Centre ? std::max((room - TextWidth(text)) / 2, 0)
+                                                           : 0;
+        Put(y, x + inset, room - inset, text, look);
+        x += shown.widths[c];
+        if (c + 1 < shown.columns && x < in.x + in.w) {
+            Put(y, x, 1, shown.looks[c].bar ? L"\x2502" : L" ", look);
+            x += 1;
         }
-    };
-    int y = in.y;
-    if (hasTitle) {
-        if (titled)
-            drawRow(y, title, Style(Look::ListTitle));
-        ++y;
     }
-    for (size_t i = 0; i < rows.size(); ++i) {
-        LONG position = peer.first + static_cast<LONG>(i);
-        drawRow(y + static_cast<int>(i), rows[i], Style(position == activeRow ? Look::ListActive : Look::ListRow));
-    }
-    // The position on the lower edge of the frame.
+}
+
+// The position on the lower edge of the frame.
+void DrawPosition(const Peer &peer, const Screenful &shown, bool active)
+{
+    const Rect &r = peer.rect;
     wchar_t where[64];
-    if (entries == 0)
+    if (shown.entries == 0)
         swprintf(where, 64, L" empty ");
-    else if (activeRow >= 0)
-        swprintf(where, 64, L" %ld/%ld ", static_cast<long>(activeRow + 1), static_cast<long>(entries));
+    else if (shown.activeRow >= 0)
+        swprintf(where, 64, L" %ld/%ld ", static_cast<long>(shown.activeRow + 1), static_cast<long>(shown.entries));
     else
         swprintf(where, 64, L" %ld-%ld of %ld ", static_cast<long>(peer.first + 1),
-                 static_cast<long>(std::min<LONG>(peer.first + rowsShown, entries)), static_cast<long>(entries));
+                 static_cast<long>(std::min<LONG>(peer.first + peer.rowsShown, shown.entries)),
+                 static_cast<long>(shown.entries));
     std::wstring text = where;
     if (peer.firstColumn > 0)
         text = L" <" + std::to_wstring(peer.firstColumn) + L" cols" + text;
     int width = TextWidth(text);
     if (width + 2 < r.w)
         Put(r.y + r.h - 1, r.x + r.w - 1 - width, width, text, Style(active ? Look::FrameActive : Look::Frame));
-    (void)view;
+}
+
+} // namespace
+
+void DrawList(TuiView &, Peer &peer, bool active)
+{
+    struct Object *list = peer.object;
+    const Rect &r = peer.rect;
+    Frame(r, Style(active ? Look::FrameActive : Look::Frame));
+    Screenful shown;
+    shown.in = {r.y + 1, r.x + 1, std::max(r.h - 2, 0), std::max(r.w - 2, 0)};
+    if (shown.in.h <= 0 || shown.in.w <= 0)
+        return;
+    shown.entries = static_cast<LONG>(Attr(list, MUIA_NList_Entries));
+    shown.columns = std::max<LONG>(static_cast<LONG>(Attr(list, MUIA_NList_Columns)), 1);
+    shown.activeRow = static_cast<LONG>(static_cast<SIPTR>(Attr(list, MUIA_NList_Active)));
+    shown.hasTitle = Attr(list, MUIA_NList_Title) != 0;
+    peer.rowsShown = std::max(shown.in.h - (shown.hasTitle ? 1 : 0), 1);
+    Follow(peer, shown);
+    ReadScreenful(peer, shown);
+    MeasureColumns(peer, shown);
+    shown.looks = present::ColumnLooks(list, shown.columns);
+    int y = shown.in.y;
+    if (shown.hasTitle) {
+        if (shown.titled)
+            DrawRow(peer, shown, y, shown.title, Style(Look::ListTitle));
+        ++y;
+    }
+    for (size_t i = 0; i < shown.rows.size(); ++i) {
+        LONG position = peer.first + static_cast<LONG>(i);
+        DrawRow(peer, shown, y + static_cast<int>(i), shown.rows[i],
+                Style(position == shown.activeRow ? Look::ListActive : Look::ListRow));
+    }
+    DrawPosition(peer, shown, active);
 }
 
 LONG ListRowAt(TuiView &, Peer &peer, int y)
@@ -174,27 +207,6 @@ LONG ListRowAt(TuiView &, Peer &peer, int y)
         return -1;
     LONG position = peer.first + (y - top);
     return position < static_cast<LONG>(Attr(peer.object, MUIA_NList_Entries)) ? position : -1;
-}
-
-LONG ListMove(TuiView &view, struct Object *list, int key)
-{
-    Peer &peer = view.PeerOf(list);
-    LONG entries = static_cast<LONG>(Attr(list, MUIA_NList_Entries));
-    LONG active = static_cast<LONG>(static_cast<SIPTR>(Attr(list, MUIA_NList_Active)));
-    LONG page = std::max(peer.rowsShown - 1, 1);
-    if (entries <= 0)
-        return MUIV_NList_Active_Off;
-    LONG next = active;
-    switch (key) {
-    case KEY_UP: next = active < 0 ? 0 : active - 1; break;
-    case KEY_DOWN: next = active < 0 ? 0 : active + 1; break;
-    case KEY_PPAGE: next = active < 0 ? 0 : active - page; break;
-    case KEY_NPAGE: next = active < 0 ? std::min(page, entries - 1) : active + page; break;
-    case KEY_HOME: next = 0; break;
-    case KEY_END: next = entries - 1; break;
-    default: break;
-    }
-    return std::clamp<LONG>(next, 0, entries - 1);
 }
 
 } // namespace platform::tui

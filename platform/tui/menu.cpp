@@ -1,10 +1,11 @@
 // The menu bar on the top line: the active window's menus, its title at the
-// right. F10 or Alt with a menu's first letter opens a menu; Left and Right go
-// to the neighbours, Up and Down through the items (separator bars and
-// disabled items skipped), Return or a click chooses (Input_ChooseMenuItem),
-// Escape or F10 closes. An item with sub-items opens them in a box beside it
-// (Right, Return or a click); Left or Escape closes that box again. Items
-// show their command key as "Ctrl+L".
+// right. The key map opens a menu (F10, Alt with a menu's first letter) and
+// names what the keys do in it (MenuAction): Left and Right go to the
+// neighbours, Up and Down through the items (separator bars and disabled
+// items skipped), Return or a click chooses (Input_ChooseMenuItem), Escape or
+// F10 closes. An item with sub-items opens them in a box beside it (Right,
+// Return or a click); Left or Escape closes that box again. Items show their
+// command key as "Ctrl+L".
 #include "tuiview.h"
 
 #include <libraries/mui.h>
@@ -160,11 +161,11 @@ void TuiView::DrawMenu()
     }
 }
 
-// Keys while a menu is open; false hands the key on.
-bool TuiView::MenuKey(int key, bool function)
+// The key map's actions while a menu is open.
+void TuiView::MenuAction(present::Action action)
 {
     if (!menu.open || menu.levels.empty())
-        return false;
+        return;
     MenuLevel &level = menu.levels.back();
     int count = static_cast<int>(level.items.size());
     auto step = [&](int direction) {
@@ -177,52 +178,40 @@ bool TuiView::MenuKey(int key, bool function)
         }
     };
     struct Object *chosen = level.item >= 0 && level.item < count ? level.items[level.item] : nullptr;
-    auto choose = [&] {
-        if (!chosen || !Choosable(chosen))
-            return;
-        if (HasSubItems(chosen)) {
+    bool opens = chosen && HasSubItems(chosen) && Choosable(chosen);
+    switch (action) {
+    case present::Action::MenuUp: step(-1); break;
+    case present::Action::MenuDown: step(1); break;
+    case present::Action::MenuLeft:
+        if (menu.levels.size() > 1)
+            menu.levels.pop_back();
+        else
+            OpenMenu(menu.menu + static_cast<int>(titles.size()) - 1);
+        break;
+    case present::Action::MenuRight:
+        if (opens)
             menu.levels.push_back(LevelOf(chosen));
-            return;
+        else
+            OpenMenu(menu.menu + 1);
+        break;
+    case present::Action::MenuChoose:
+        if (opens) {
+            menu.levels.push_back(LevelOf(chosen));
+        } else if (chosen && Choosable(chosen)) {
+            menu.open = false;
+            menu.levels.clear();
+            Input_ChooseMenuItem(chosen);
         }
-        menu.open = false;
-        menu.levels.clear();
-        Input_ChooseMenuItem(chosen);
-    };
-    if (function) {
-        switch (key) {
-        case KEY_UP: step(-1); return true;
-        case KEY_DOWN: step(1); return true;
-        case KEY_LEFT:
-            if (menu.levels.size() > 1)
-                menu.levels.pop_back();
-            else
-                OpenMenu(menu.menu + static_cast<int>(titles.size()) - 1);
-            return true;
-        case KEY_RIGHT:
-            if (chosen && HasSubItems(chosen) && Choosable(chosen))
-                choose();
-            else
-                OpenMenu(menu.menu + 1);
-            return true;
-        case KEY_ENTER: choose(); return true;
-        case KEY_MOUSE: return false;
-        case KEY_RESIZE: return false;
-        default:
-            if (key == KEY_F(10))
-                menu.open = false;
-            return true;
-        }
-    }
-    if (key == 27) {
+        break;
+    case present::Action::MenuBack:
         if (menu.levels.size() > 1)
             menu.levels.pop_back();
         else
             menu.open = false;
-        return true;
+        break;
+    case present::Action::MenuClose: menu.open = false; break;
+    default: break; // an open menu takes every other key
     }
-    if (key == '\r' || key == '\n' || key == ' ')
-        choose();
-    return true; // an open menu takes every other key
 }
 
 void TuiView::MenuClick(int y, int x, bool release)

@@ -1,6 +1,6 @@
 // Texts on the terminal: decoding (UTF-8 where the bytes form it, as the
 // desktop view reads them, and every other byte above 127 as Latin-1),
-// the toolkit's escape codes, and the few drawing calls everything else uses:
+// and the few drawing calls everything else uses:
 // Put (a text cut to a width), Fill, Frame, and the looks of the screen's
 // parts with colours on or off.
 #include "tuiview.h"
@@ -99,31 +99,6 @@ std::string ToUtf8(const std::wstring &text)
         }
     }
     return out;
-}
-
-ParsedText ParseText(CONST_STRPTR preParse, CONST_STRPTR contents)
-{
-    ParsedText parsed;
-    std::wstring all = FromUtf8(preParse) + FromUtf8(contents);
-    for (size_t i = 0; i < all.size(); ++i) {
-        if (all[i] != L'\033' || i + 1 >= all.size()) {
-            parsed.text += all[i];
-            continue;
-        }
-        wchar_t code = all[++i];
-        if (code == L'c')
-            parsed.align = 1;
-        else if (code == L'r')
-            parsed.align = 2;
-        else if (code == L'l')
-            parsed.align = 0;
-        else if ((code == L'I' || code == L'P') && i + 1 < all.size() && all[i + 1] == L'[') {
-            size_t end = all.find(L']', i);
-            i = end == std::wstring::npos ? all.size() : end;
-        }
-        // bold, italic and pens only change the look: dropped
-    }
-    return parsed;
 }
 
 static int CellWidth(wchar_t c)

@@ -12,7 +12,6 @@
 #include <platform/input.h>
 #include <platform/inspect.h>
 
-
 #include <curses.h>
 
 #include <algorithm>
@@ -27,29 +26,6 @@ namespace platform::tui {
 namespace {
 
 TuiView *Current = nullptr;
-
-PeerKind KindOf(struct Object *object)
-{
-    CONST_STRPTR name = Platform_ClassName(object);
-    std::string cls = name ? name : "";
-    if (cls == MUIC_Application)
-        return PeerKind::Application;
-    if (cls == MUIC_Window)
-        return PeerKind::Window;
-    if (cls == MUIC_Aboutmui)
-        return PeerKind::About;
-    if (cls == MUIC_Group)
-        return PeerKind::Group;
-    if (cls == MUIC_Text)
-        return Attr(object, MUIA_InputMode) != MUIV_InputMode_None ? PeerKind::Button : PeerKind::Label;
-    if (cls == MUIC_BetterString)
-        return PeerKind::Field;
-    if (cls == MUIC_NList)
-        return PeerKind::List;
-    if (cls == MUIC_NListview)
-        return PeerKind::Listview;
-    return PeerKind::Other;
-}
 
 int Hangups = 0;
 const int PumpKeysMax = 256; // keys one pump takes at most, so a flood cannot hold up the transfer
@@ -79,7 +55,7 @@ Peer &TuiView::PeerOf(struct Object *object)
         return found->second;
     Peer &peer = peers[object];
     peer.object = object;
-    peer.kind = KindOf(object);
+    peer.kind = present::ViewKindOf(object);
     return peer;
 }
 
@@ -93,7 +69,7 @@ void TuiView::SetColours(bool on)
 void TuiView::Created(struct Object *object)
 {
     Peer &peer = PeerOf(object);
-    if (peer.kind == PeerKind::Application && !application) {
+    if (peer.kind == present::ViewKind::Application && !application) {
         application = object;
         if (!Terminal_Active())
             Terminal_Restart(); // a second run in the same process
@@ -108,29 +84,24 @@ void TuiView::Changed(struct Object *object, ULONG attribute, IPTR value)
     Peer *peer = Find(object);
     if (!peer)
         return;
+    // What the user typed is not reported back (InputFrom): a text set here is the program's.
     switch (peer->kind) {
-    case PeerKind::Field:
+    case present::ViewKind::Field:
         if (attribute == MUIA_String_Contents && peer->loaded) {
-            std::string text = value ? reinterpret_cast<CONST_STRPTR>(value) : "";
-            if (!peer->echoes.empty() && peer->echoes.front() == text) {
-                peer->echoes.pop_front(); // what the user typed, back from the model
-                return;
-            }
-            peer->echoes.clear();
-            peer->text = FromUtf8(text.c_str());
+            peer->text = FromUtf8(reinterpret_cast<CONST_STRPTR>(value));
             peer->cursor = peer->text.size();
             peer->scroll = 0;
         }
         break;
-    case PeerKind::Window:
-    case PeerKind::About:
+    case present::ViewKind::Window:
+    case present::ViewKind::About:
         if (attribute == MUIA_Window_ActiveObject && value) {
             Peer &target = PeerOf(reinterpret_cast<struct Object *>(value));
-            if (target.kind == PeerKind::Field && target.loaded)
+            if (target.kind == present::ViewKind::Field && target.loaded)
                 target.cursor = target.text.size();
         }
         break;
-    case PeerKind::List:
+    case present::ViewKind::List:
         if (attribute == MUIA_NList_Active)
             peer->follow = true;
         break;
@@ -228,6 +199,7 @@ bool TuiView::ReadOne(int timeoutMs)
     bool function = false, alt = false;
     if (!ReadKey(timeoutMs, key, function, alt))
         return false;
+    InputFrom own(this);
     HandleKey(key, function, alt);
     return true;
 }
@@ -292,15 +264,15 @@ void TuiView::Pump()
     Draw();
     int key = 0;
     bool function = false, alt = false;
+    InputFrom own(this);
     for (int read = 0; read < PumpKeysMax && ReadKey(0, key, function, alt); ++read) {
         struct Object *window = ActiveWindow();
-        if (!window)
-            continue;
-        if (!function && !alt && key == 27)
-            Input_Key(window, INPUTKEY_ESCAPE, 0); // the model turns it into the break signal
-        else if (!function && !alt && key == 'w' - 'a' + 1)
-            Input_CloseRequest(window);
-        // everything else waits for no one: the model drops input while it sleeps
+        LONG code = 0;
+        ULONG qualifiers = 0;
+        // While the application sleeps the key map knows only the keys that
+        // cancel (the model turns them into the break signal); the rest is dropped.
+        if (window && PlatformKey(key, function, alt, code, qualifiers))
+            present::HandToModel(present::RouteKey(window, code, qualifiers));
     }
     Draw();
 }

@@ -1,15 +1,17 @@
 // The terminal view's inside. The view keeps little of its own: the object
-// tree is read from the model at every draw (inspect.h, GetAttr); a Peer holds
-// only what a terminal adds: where an object was placed, a field's cursor and
-// scroll, a list's first row on screen. Read tuiview.cpp first (the View calls
-// and the wait loop), then layout.cpp, draw.cpp, list.cpp, keys.cpp.
-// Only platform/tui and its tests include this header.
+// tree is read from the model at every draw (inspect.h, GetAttr), and the
+// rules it shares with the desktop view (what an object is, the key map, the
+// form plan, the toolkit's texts) are the presentation layer's (present.h); a
+// Peer holds only what a terminal adds: where an object was placed, a field's
+// cursor and scroll, a list's first row on screen. Read tuiview.cpp first
+// (the View calls and the wait loop), then layout.cpp, draw.cpp, list.cpp,
+// keys.cpp. Only platform/tui and its tests include this header.
 #pragma once
 
+#include <platform/present.h>
 #include <platform/view.h>
 
 #include <cstdio>
-#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -21,18 +23,15 @@ struct Rect {
     bool Contains(int py, int px) const { return py >= y && py < y + h && px >= x && px < x + w; }
 };
 
-enum class PeerKind { Other, Application, Window, About, Group, Label, Button, Field, List, Listview };
-
 struct Peer {
     struct Object *object = nullptr;
-    PeerKind kind = PeerKind::Other;
+    present::ViewKind kind = present::ViewKind::Other;
     Rect rect;                       // where the last layout put it (empty: not on screen)
     bool box = false;                // windows: drawn as a centred box over the others
     // fields
     bool loaded = false;             // text taken from the model
     std::wstring text;
     size_t cursor = 0, scroll = 0;
-    std::deque<std::string> echoes;  // texts sent with Input_TypeText not yet set back
     // lists
     LONG first = 0;                  // the entry shown in the first row
     LONG firstColumn = 0;            // columns scrolled off to the left
@@ -61,10 +60,10 @@ struct MenuState {
     bool Holds(struct Object *object) const;
 };
 
-// A modal box of the view's own (requester, configuration window).
+// A gadget of a modal box of the view's own (requester, configuration window).
 struct Gadget {
-    std::wstring label; // without "*" and "_"
-    wchar_t key = 0;    // the letter after "_", lower case
+    std::wstring label;              // without "*" and "_"
+    size_t key = std::wstring::npos; // where its key letter is in the label
     Rect rect;
 };
 
@@ -101,12 +100,12 @@ public:
     bool Colours() const { return colours; }
     void SetColours(bool on);
 
-    // keys.cpp
-    void HandleKey(int key, bool function, bool alt);
+    // keys.cpp: a key as ncurses reads it, routed through the key map; the route it took
+    present::KeyRoute HandleKey(int key, bool function, bool alt);
     void HandleMouse();
     // menu.cpp
     void OpenMenu(int menu);
-    bool MenuKey(int key, bool function);
+    void MenuAction(present::Action action); // the menu actions of the key map
     void MenuClick(int y, int x, bool release);
     void DrawMenuBar();
     void DrawMenu();
@@ -158,12 +157,6 @@ CONST_STRPTR TextAttr(struct Object *object, ULONG attribute);
 std::wstring Decode(const char *text, size_t limit);
 std::wstring FromUtf8(const char *text);
 std::string ToUtf8(const std::wstring &text);
-// The toolkit's Text class: escape codes taken out; `centred`/`right` from ESC c / ESC r.
-struct ParsedText {
-    std::wstring text;
-    int align = 0; // 0 left, 1 centre, 2 right
-};
-ParsedText ParseText(CONST_STRPTR preParse, CONST_STRPTR contents);
 // Cells the text takes on screen.
 int TextWidth(const std::wstring &text);
 // Draws text at (y, x) within `width` cells with `attr`; returns the cells used.
@@ -186,9 +179,8 @@ struct Size {
 };
 Size Measure(TuiView &view, struct Object *object);
 void Place(TuiView &view, struct Object *object, const Rect &rect);
-// Where a window goes: the main one fills the screen below the menu bar, the others are centred boxes.
+// Where a window goes: the main one fills the screen below the menu bar, the others (dialogs) are centred boxes.
 Rect WindowRect(TuiView &view, struct Object *window, bool fullScreen);
-bool Hidden(struct Object *object);
 
 // draw.cpp / list.cpp
 void DrawWindow(TuiView &view, struct Object *window, bool fullScreen, bool active);
@@ -197,13 +189,12 @@ void DrawList(TuiView &view, Peer &peer, bool active);
 void DrawStatusLine(TuiView &view);
 // The list's entry under a screen row, or -1.
 LONG ListRowAt(TuiView &view, Peer &peer, int y);
-// The list inside a listview (or the list itself); null for others.
-struct Object *ListOf(struct Object *object);
-// Moves the list's cursor for a key, as a person on this screen expects (a page is the rows on screen).
-LONG ListMove(TuiView &view, struct Object *list, int key);
 
 // keys.cpp: forgets a going object the pointer still holds.
 void Keys_Forget(struct Object *object);
+// keys.cpp: the platform's key code and qualifiers for a key as ncurses reads
+// it; false for a key that is none of the platform's.
+bool PlatformKey(int key, bool function, bool alt, LONG &code, ULONG &qualifiers);
 // tuiview.cpp: the next key from the terminal within `timeoutMs` (-1: no limit);
 // `function` for ncurses' key codes, `alt` for a key that came after Escape.
 bool ReadKey(int timeoutMs, int &key, bool &function, bool &alt);

@@ -104,7 +104,7 @@ TEST_P(FittedCells, FitTheColumnAndEndInAnEllipsisWhenCut)
     QFontMetrics metrics(QApplication::font());
     int width = c.width * metrics.averageCharWidth();
     bool elided = !c.elided;
-    QString fitted = platform::qt::FittedText(metrics, CellText{c.text, c.cut}, width, &elided);
+    QString fitted = platform::qt::FittedText(metrics, CellText{c.text, c.cut, {}}, width, &elided);
     EXPECT_EQ(elided, c.elided) << c.name;
     if (!c.elided) {
         EXPECT_EQ(fitted, c.text) << c.name;
@@ -123,10 +123,10 @@ INSTANTIATE_TEST_SUITE_P(Widths, FittedCells, ::testing::ValuesIn(FitCases),
 
 TEST(CellTip, ShowsPlainTextAndMarksACutCell)
 {
-    QString tip = platform::qt::CellTip(CellText{QStringLiteral("<b>R&D</b>"), false});
+    QString tip = platform::qt::CellTip(CellText{QStringLiteral("<b>R&D</b>"), false, {}});
     EXPECT_TRUE(tip.contains(QStringLiteral("&lt;b&gt;R&amp;D&lt;/b&gt;"))) << tip.toStdString();
     EXPECT_FALSE(tip.contains(Ellipsis));
-    EXPECT_TRUE(platform::qt::CellTip(CellText{QStringLiteral("more"), true}).contains(QStringLiteral("more") + Ellipsis));
+    EXPECT_TRUE(platform::qt::CellTip(CellText{QStringLiteral("more"), true, {}}).contains(QStringLiteral("more") + Ellipsis));
 }
 
 platform::qt::ListView *View(QWidget *widget)

@@ -14,20 +14,29 @@
 
 struct Object;
 
-// Keys for Input_Key: printable characters as themselves, and these.
+// Keys for Input_Key: characters as themselves (Unicode code points), and
+// these, above every code point. The views turn their own key codes into
+// these; the model takes Tab, Return, Escape, Space and the list keys, the
+// others are the views' own, named here so that one key map can speak of them.
+#define INPUTKEY_BACKSPACE 8
 #define INPUTKEY_TAB 9
 #define INPUTKEY_RETURN 13
 #define INPUTKEY_ESCAPE 27
 #define INPUTKEY_SPACE 32
-#define INPUTKEY_UP 0x101
-#define INPUTKEY_DOWN 0x102
-#define INPUTKEY_PAGEUP 0x103
-#define INPUTKEY_PAGEDOWN 0x104
-#define INPUTKEY_HOME 0x105
-#define INPUTKEY_END 0x106
+#define INPUTKEY_UP 0x110001
+#define INPUTKEY_DOWN 0x110002
+#define INPUTKEY_PAGEUP 0x110003
+#define INPUTKEY_PAGEDOWN 0x110004
+#define INPUTKEY_HOME 0x110005
+#define INPUTKEY_END 0x110006
+#define INPUTKEY_LEFT 0x110007
+#define INPUTKEY_RIGHT 0x110008
+#define INPUTKEY_DELETE 0x110009
+#define INPUTKEY_F(n) (0x110100 + (n)) // function keys F1 to F12
 
 #define INPUTQUAL_SHIFT 1UL
 #define INPUTQUAL_COMMAND 2UL // the menu shortcut qualifier (Ctrl on the desktop)
+#define INPUTQUAL_ALT 4UL
 
 // A button (any object with an input mode): pressed down, released over it or away from it.
 void Input_Press(struct Object *button);

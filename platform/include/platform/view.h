@@ -47,6 +47,22 @@ public:
     virtual void Pump() {}
 };
 
+// Input that a view queues while one of these lives is the view's own: the
+// change it asks for (a field's text, a list's cursor, the active object) is
+// not reported back to that view, which shows it already; what the program
+// and its notifications make of it is reported as any change is. Input
+// queued without one (a test acting as the user) is reported to every view.
+class InputFrom {
+public:
+    explicit InputFrom(View *view);
+    ~InputFrom();
+    InputFrom(const InputFrom &) = delete;
+    InputFrom &operator=(const InputFrom &) = delete;
+
+private:
+    const View *previous;
+};
+
 // The view in use; null restores the headless one.
 void SetView(View *view);
 View *CurrentView();

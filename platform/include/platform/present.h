@@ -1,0 +1,223 @@
+// The presentation layer: the rules that the desktop view and the terminal
+// view follow alike, written once below both (platform/src/present/). A view
+// asks here what an object is (ViewKindOf), what a key does (RouteKey, from
+// the one key map KeyMap), how a group lays out its children (PlanGroup, the
+// form plan), and how the toolkit's texts read (ParseText, ParseGadgets,
+// AboutOf); it then shows the answer in its own units and widgets. Only the
+// views (platform/qt, platform/tui) and their tests include this header.
+//
+// Where a new rule goes: a key or an action is a row of the key map
+// (keymap.cpp); a kind of object is a ViewKind (kinds.cpp) and a builder in
+// each view's table; a layout rule belongs to the plan (plan.cpp); a rule for
+// how one cell of a list is shown belongs to CellLook (list.cpp).
+#pragma once
+
+#include <exec/types.h>
+#include <platform/input.h>
+#include <platform/kind.h>
+
+#include <string>
+#include <vector>
+
+namespace platform::present {
+
+// ---- what a view shows for an object (kinds.cpp)
+enum class ViewKind {
+    Other,       // nothing of its own (the root class, a bare area)
+    Application, // no widget; its windows are its children
+    Window,
+    About,       // the toolkit's own about window: its lines come from AboutOf
+    Group,
+    Label,       // a Text that takes no input
+    Button,      // a Text with an input mode
+    Field,
+    List,
+    Listview,    // the frame around a list
+    Menustrip,
+    Menu,
+    MenuItem,
+    Chart,       // a picture the program sets: each view paints it in its own medium
+};
+ViewKind ViewKindOf(struct Object *object);
+// The list itself, or the list inside a listview; null for anything else.
+struct Object *ListOf(struct Object *object);
+// The object hides itself (MUIA_ShowMe is false).
+bool Hidden(struct Object *object);
+// A window shown as a dialog (a box over the main window in a terminal): any
+// window but the application's first one that has no menu strip.
+bool IsDialog(struct Object *window);
+
+// ---- the key map (keymap.cpp) and routing (route.cpp)
+// What has the focus when a key comes: the focus sets of a row are these ORed.
+enum Focus : unsigned {
+    FocusNone = 1u,       // nothing in the window, or an object that takes no keys
+    FocusField = 2u,      // a text field
+    FocusList = 4u,       // a list (or its listview)
+    FocusButton = 8u,     // a button, or a group standing for its one button
+    FocusMenu = 16u,      // a menu of the bar is open (terminal; the desktop's menus are the toolkit's)
+    FocusRequester = 32u, // a requester's gadgets
+    FocusBusy = 64u,      // the application sleeps: a download runs
+};
+const unsigned FocusInWindow = FocusNone | FocusField | FocusList | FocusButton;
+const unsigned FocusOutsideField = FocusNone | FocusList | FocusButton;
+
+// What a key does. The view does the action the route names; the model's
+// share (ToModel, CommandKey, CloseWindow) HandToModel does for it.
+enum class Action {
+    Native,         // no key of the layer's: the toolkit's own handling, if any
+    Ignore,         // taken, and nothing happens
+    ToModel,        // Input_Key: the model's rules (Tab order, Return, Escape, control characters)
+    CommandKey,     // the menu item with that command key
+    CloseWindow,    // the window's close gadget
+    EditField,      // the field edits its text with the view's editor and reports it whole
+    MoveInList,     // the list's cursor moves, a page being the rows on screen
+    ScrollColumns,  // the list scrolls sideways by a column
+    CopyRow,        // the active row goes to the clipboard, its cells tab-separated
+    OpenMenu,       // a menu of the bar opens (KeyRoute::menu)
+    MenuUp, MenuDown, MenuLeft, MenuRight, MenuChoose, MenuBack, MenuClose,
+    GadgetPrevious, GadgetNext, GadgetChoose, GadgetCancel, GadgetByKey,
+};
+
+// Key codes of a row beyond input.h's: a class of keys.
+const LONG KeyAnyCharacter = -1; // a printable character, Space included
+const LONG KeyAny = -2;          // any key
+// In a row's qualifiers: Shift may be held or not; any qualifiers at all.
+const ULONG QualAnyShift = 0x100;
+const ULONG QualAny = 0x200;
+
+// When a row holds beyond the focus and the key.
+enum class When {
+    Always,
+    CommandKey, // the window's menu has an item with this command key
+    Dialog,     // the window is a dialog and no object of it answers to the key
+};
+
+struct KeyBinding {
+    unsigned focus;     // Focus values ORed
+    LONG key;           // an INPUTKEY_ code, a character, KeyAnyCharacter or KeyAny
+    ULONG qualifiers;   // INPUTQUAL_ values that must be held, with QualAnyShift
+    When when;
+    Action action;
+    const char *keys;   // for the key list: how the keys read, or null to leave the row out
+    const char *does;   // for the key list: what they do
+};
+// The one key map, in the order it is searched: the first row that holds wins.
+const std::vector<KeyBinding> &KeyMap();
+
+struct KeyRoute {
+    Action action = Action::Native;
+    Focus focus = FocusNone;
+    struct Object *window = nullptr;
+    struct Object *target = nullptr; // the field, the list, or the window the action is for
+    LONG key = 0;
+    ULONG qualifiers = 0;
+    int menu = -1;                   // OpenMenu: which menu of the window's bar
+    const KeyBinding *binding = nullptr;
+};
+// Routes a key (in the platform's codes) typed into `window`, by the focus that
+// the input queued before it leaves; `menuOpen` while the view shows a menu.
+KeyRoute RouteKey(struct Object *window, LONG key, ULONG qualifiers, bool menuOpen = false);
+// Does the model's share of a route; false when the action is the view's.
+bool HandToModel(const KeyRoute &route);
+
+// The key list: the rows of the map that say what they do, one line each.
+struct KeyHelp {
+    unsigned focus;
+    std::string keys, does;
+};
+std::vector<KeyHelp> KeyList();
+
+// The list's cursor after a movement key, a page being `pageRows` entries;
+// MUIV_NList_Active_Off for an empty list.
+LONG ListMove(struct Object *list, LONG key, LONG pageRows);
+// The list a movement key outside a list goes to: the window's first one shown that takes input.
+struct Object *FirstList(struct Object *window);
+
+// ---- the form plan (plan.cpp): how a group places its children
+enum class Arrange { Column, Row, Grid };
+// What room an object takes beyond its own size.
+struct Growth {
+    bool x = false, y = false; // fields and lists grow; a group as its children do
+    bool fillX = false;        // takes the width that nothing growing wants (buttons)
+};
+Growth GrowthOf(struct Object *object);
+struct PlanChild {
+    struct Object *object = nullptr;
+    int row = 0, column = 0; // its cell (a column group: rows; a row group: columns)
+    LONG weight = 100;       // its share of the room left over (labels weigh 0)
+    bool hidden = false;     // takes no room
+    Growth growth;
+};
+struct GroupPlan {
+    Arrange arrange = Arrange::Column;
+    int rows = 0, columns = 0;
+    bool sameSize = false;           // every child as large as the largest
+    bool framed = false;
+    std::vector<PlanChild> children; // every child in order
+    std::vector<bool> growColumns;   // columns with a child that grows across
+    std::vector<bool> growRows;      // rows with a child that grows down
+    // The grids whose columns line up with this one's, itself among them: the
+    // rows of one form. Empty when the group is no row of a form.
+    std::vector<struct Object *> form;
+};
+GroupPlan PlanGroup(struct Object *group);
+// The rows of the form a column group holds (its visible children, grids of
+// as many columns each, at least two of them); empty when it holds none.
+std::vector<struct Object *> FormRows(struct Object *group);
+
+// ---- the toolkit's texts (text.cpp)
+enum class Align { Left, Centre, Right };
+// A Text's contents with its escape codes read: ESC l, c, r align; images and
+// pens (ESC I[..], ESC P[..]) and looks (bold, italic) are taken out.
+struct ParsedText {
+    std::string text;              // UTF-8 as given, without the codes
+    Align align = Align::Left;
+    size_t key = std::string::npos; // byte offset of the highlighted character (hiChar), if any
+};
+ParsedText ParseText(CONST_STRPTR preParse, CONST_STRPTR contents, LONG hiChar = 0);
+// The texts of a Text object, read from the model.
+ParsedText TextOf(struct Object *text);
+
+// A requester's gadgets, "A|*B|_C": "*" marks the default, "_" the key letter.
+struct Gadget {
+    std::string label;               // without "*" and "_"
+    size_t key = std::string::npos;  // byte offset of the key letter in the label
+    LONG keyCode = 0;                // that letter, lower case (0: none)
+    LONG answer = 0;                 // what choosing it returns: 1..n-1 from the left, 0 the last
+};
+struct Gadgets {
+    std::vector<Gadget> gadgets; // at least one ("OK" for none)
+    int chosen = 0;              // the default one
+};
+Gadgets ParseGadgets(CONST_STRPTR text);
+// The key's gadget for a requester route: its index, or -1.
+int GadgetOfKey(const Gadgets &gadgets, LONG key);
+// Routes a key in a requester (GadgetPrevious ... GadgetByKey, Ignore).
+Action RouteRequesterKey(LONG key, ULONG qualifiers);
+// The lines of a requester's text (trailing empty lines dropped).
+std::vector<std::string> Lines(const std::string &text);
+
+// The toolkit's about window: which application it shows and what the layer is built on.
+struct About {
+    std::string heading;            // "Tickerlens toolkit layer (<view>) <version>"
+    std::vector<std::string> lines; // "Showing: ..." when an application is named, `builtOn`, libcurl's version
+};
+About AboutOf(struct Object *aboutWindow, const char *viewName, const std::vector<std::string> &builtOn);
+// An application's version text without the "$VER: " that marks it.
+std::string VersionText(CONST_STRPTR version);
+
+// ---- lists (list.cpp)
+// How the columns of a list are drawn, from its format.
+struct ColumnLook {
+    bool bar = false; // a bar after it
+};
+std::vector<ColumnLook> ColumnLooks(struct Object *list, LONG columns);
+// How one cell is shown. The model's texts never change; a rule for showing
+// a cell (its alignment, colour, weight) is decided here for both views,
+// from the display hook's text while the view reads it (row -1: the title).
+struct CellLook {
+    Align align = Align::Left;
+};
+CellLook LookOfCell(struct Object *list, LONG row, LONG column, CONST_STRPTR text);
+
+} // namespace platform::present

@@ -1,0 +1,103 @@
+// The one key map: {what has the focus, key, qualifiers, condition} ->
+// action, searched from the top, the first row that holds winning. Both
+// views route every key through it (route.cpp), and the key list is made
+// from the same rows, so the help cannot drift from the keys. A new key or
+// action is one row here (a new action also a case in each view's switch);
+// rows that share a focus and a text are listed as one line.
+#include <platform/present.h>
+
+namespace platform::present {
+
+namespace {
+
+const ULONG Shift = INPUTQUAL_SHIFT;
+const ULONG Ctrl = INPUTQUAL_COMMAND;
+const ULONG Alt = INPUTQUAL_ALT;
+const ULONG AnyShift = QualAnyShift;
+const ULONG AnyQualifiers = QualAny;
+const unsigned InWindow = FocusInWindow;
+const unsigned OutsideField = FocusOutsideField;
+
+const std::vector<KeyBinding> Map = {
+    // While a download runs, only cancelling it.
+    {FocusBusy, INPUTKEY_ESCAPE, 0, When::Always, Action::ToModel, "Escape", "cancels the download"},
+    {FocusBusy, 'w', Ctrl, When::Always, Action::CloseWindow, "Ctrl+W", "cancels the download"},
+    {FocusBusy, KeyAny, AnyQualifiers, When::Always, Action::Ignore, nullptr, nullptr},
+
+    // An open menu takes every key.
+    {FocusMenu, INPUTKEY_UP, 0, When::Always, Action::MenuUp, "Up", "the item above"},
+    {FocusMenu, INPUTKEY_DOWN, 0, When::Always, Action::MenuDown, "Down", "the item below"},
+    {FocusMenu, INPUTKEY_LEFT, 0, When::Always, Action::MenuLeft, "Left", "the menu to the left, or out of a sub-menu"},
+    {FocusMenu, INPUTKEY_RIGHT, 0, When::Always, Action::MenuRight, "Right",
+     "the menu to the right, or into a sub-menu"},
+    {FocusMenu, INPUTKEY_RETURN, 0, When::Always, Action::MenuChoose, "Return", "chooses the item"},
+    {FocusMenu, INPUTKEY_SPACE, 0, When::Always, Action::MenuChoose, "Space", "chooses the item"},
+    {FocusMenu, INPUTKEY_ESCAPE, 0, When::Always, Action::MenuBack, "Escape", "closes the menu, a sub-menu first"},
+    {FocusMenu, INPUTKEY_F(10), 0, When::Always, Action::MenuClose, "F10", "closes the menu"},
+    {FocusMenu, KeyAny, AnyQualifiers, When::Always, Action::Ignore, nullptr, nullptr},
+
+    // A requester's gadgets.
+    {FocusRequester, INPUTKEY_TAB, 0, When::Always, Action::GadgetNext, "Tab", "the next gadget"},
+    {FocusRequester, INPUTKEY_RIGHT, 0, When::Always, Action::GadgetNext, "Right", "the next gadget"},
+    {FocusRequester, INPUTKEY_TAB, Shift, When::Always, Action::GadgetPrevious, "Shift+Tab", "the gadget before"},
+    {FocusRequester, INPUTKEY_LEFT, 0, When::Always, Action::GadgetPrevious, "Left", "the gadget before"},
+    {FocusRequester, INPUTKEY_RETURN, 0, When::Always, Action::GadgetChoose, "Return", "chooses the active gadget"},
+    {FocusRequester, INPUTKEY_SPACE, 0, When::Always, Action::GadgetChoose, "Space", "chooses the active gadget"},
+    {FocusRequester, INPUTKEY_ESCAPE, 0, When::Always, Action::GadgetCancel, "Escape", "answers as the last gadget"},
+    {FocusRequester, KeyAnyCharacter, AnyShift, When::Always, Action::GadgetByKey, "a gadget's letter",
+     "chooses that gadget"},
+    {FocusRequester, KeyAny, AnyQualifiers, When::Always, Action::Ignore, nullptr, nullptr},
+
+    // A window. The menu's command keys come before every other Ctrl key.
+    {InWindow, INPUTKEY_TAB, AnyShift, When::Always, Action::ToModel, "Tab, Shift+Tab",
+     "the next, the previous field or button"},
+    {InWindow, KeyAnyCharacter, Ctrl | AnyShift, When::CommandKey, Action::CommandKey, "Ctrl+key",
+     "the menu item with that command key"},
+    {InWindow, 'w', Ctrl, When::Always, Action::CloseWindow, "Ctrl+W", "closes the window (the main window: quits)"},
+    {OutsideField, 'c', Ctrl, When::Always, Action::CopyRow, "Ctrl+C", "copies the table's active row"},
+    {FocusField, KeyAny, Ctrl | AnyShift, When::Always, Action::EditField, nullptr, nullptr}, // the editor's own
+    {InWindow, KeyAny, Ctrl | AnyShift, When::Always, Action::Ignore, nullptr, nullptr},
+    {InWindow, INPUTKEY_F(10), 0, When::Always, Action::OpenMenu, "F10", "opens the menu bar"},
+    {InWindow, KeyAnyCharacter, Alt | AnyShift, When::Always, Action::OpenMenu, "Alt+letter",
+     "opens the menu of that letter"},
+    {InWindow, KeyAny, Alt | AnyShift, When::Always, Action::Ignore, nullptr, nullptr},
+    {InWindow, INPUTKEY_RETURN, AnyShift, When::Always, Action::ToModel, "Return",
+     "works the active button; on the table, shows the row"},
+    {OutsideField, INPUTKEY_ESCAPE, 0, When::Dialog, Action::CloseWindow, "Escape", "closes a dialog"},
+    {InWindow, INPUTKEY_ESCAPE, 0, When::Always, Action::ToModel, "Escape",
+     "leaves a field; on the table, hides the row"},
+    {FocusField, KeyAny, AnyShift, When::Always, Action::EditField, "other keys in a field", "edit it"},
+    {OutsideField, INPUTKEY_UP, AnyShift, When::Always, Action::MoveInList, "Up", "moves the table's cursor"},
+    {OutsideField, INPUTKEY_DOWN, AnyShift, When::Always, Action::MoveInList, "Down", "moves the table's cursor"},
+    {OutsideField, INPUTKEY_PAGEUP, AnyShift, When::Always, Action::MoveInList, "Page Up", "moves the table's cursor"},
+    {OutsideField, INPUTKEY_PAGEDOWN, AnyShift, When::Always, Action::MoveInList, "Page Down",
+     "moves the table's cursor"},
+    {OutsideField, INPUTKEY_HOME, AnyShift, When::Always, Action::MoveInList, "Home", "moves the table's cursor"},
+    {OutsideField, INPUTKEY_END, AnyShift, When::Always, Action::MoveInList, "End", "moves the table's cursor"},
+    {OutsideField, INPUTKEY_LEFT, 0, When::Always, Action::ScrollColumns, "Left", "scrolls the table by a column"},
+    {OutsideField, INPUTKEY_RIGHT, 0, When::Always, Action::ScrollColumns, "Right", "scrolls the table by a column"},
+    {OutsideField, KeyAnyCharacter, AnyShift, When::Always, Action::ToModel, "a button's letter",
+     "works that button (Space: the active one)"},
+    {InWindow, KeyAny, AnyQualifiers, When::Always, Action::Native, nullptr, nullptr},
+};
+
+} // namespace
+
+const std::vector<KeyBinding> &KeyMap() { return Map; }
+
+std::vector<KeyHelp> KeyList()
+{
+    std::vector<KeyHelp> lines;
+    for (const KeyBinding &row : Map) {
+        if (!row.keys || !row.does)
+            continue;
+        if (!lines.empty() && lines.back().focus == row.focus && lines.back().does == row.does) {
+            lines.back().keys += std::string(", ") + row.keys;
+            continue;
+        }
+        lines.push_back({row.focus, row.keys, row.does});
+    }
+    return lines;
+}
+
+} // namespace platform::present

@@ -1,0 +1,39 @@
+// How a list is shown, beyond its texts: the columns' looks from its format
+// (a "BAR" item draws a bar after its column), and the look of one cell.
+// The model's cell texts never change here; a rule for how a cell is shown
+// (its alignment, a colour, bold) is decided in LookOfCell for both views,
+// which each paint the look in their own medium.
+#include <libraries/mui.h>
+#include <mui/NList_mcc.h>
+#include <platform/present.h>
+
+#include <cctype>
+
+namespace platform::present {
+
+std::vector<ColumnLook> ColumnLooks(struct Object *list, LONG columns)
+{
+    std::vector<ColumnLook> looks(static_cast<size_t>(columns > 0 ? columns : 0));
+    IPTR value = 0;
+    GetAttr(MUIA_NList_Format, list, &value);
+    std::string format = value ? reinterpret_cast<CONST_STRPTR>(value) : "";
+    size_t start = 0;
+    for (size_t c = 0; c < looks.size() && start <= format.size(); ++c) {
+        size_t end = format.find(',', start);
+        std::string item = format.substr(start, end == std::string::npos ? end : end - start);
+        for (char &ch : item)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        looks[c].bar = item.find("BAR") != std::string::npos;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return looks;
+}
+
+CellLook LookOfCell(struct Object *, LONG, LONG, CONST_STRPTR)
+{
+    return CellLook(); // every cell as the model gives it, at the left
+}
+
+} // namespace platform::present
