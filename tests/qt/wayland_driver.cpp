@@ -2,8 +2,8 @@
 // backend), preloaded into the real tickerlens by wayland_test: once the main
 // window is painted it chooses Settings > Preferences..., once the settings
 // window is painted Project > About..., once that requester is painted it
-// closes it, and then asks the main window to close, as its close button
-// does. Menu items are chosen through their actions, as a click does. Each
+// closes it and chooses Project > About MUI..., and once that window is
+// painted it asks the main window to close, as its close button does. Menu items are chosen through their actions, as a click does. Each
 // step goes to standard error as one "driver: ..." line.
 #include <QAction>
 #include <QCoreApplication>
@@ -60,7 +60,14 @@ private:
             step = 3;
             Say("painted", window);
             SayOwner(window);
-            Later([window] { static_cast<QDialog *>(window)->reject(); });
+            Later([this, window] {
+                static_cast<QDialog *>(window)->reject();
+                Later([this] { Choose("About MUI..."); }); // once the requester has returned
+            });
+        } else if (step == 3 && title == QLatin1String("About MUI")) {
+            step = 4;
+            Say("painted", window);
+            SayOwner(window);
             Later([this] {
                 Say("closing", main);
                 main->close();

@@ -1,8 +1,9 @@
 // The real tickerlens on a Wayland desktop with no X server: weston's
 // headless backend, started here, logs every protocol message, and
 // wayland_driver (preloaded) plays the person: the main window is painted,
-// Settings > Preferences... and Project > About... open the settings window
-// and a requester, and the main window is asked to close. What the program
+// Settings > Preferences..., Project > About... and About MUI... open the
+// settings window, a requester and the toolkit's about window, and the main
+// window is asked to close. What the program
 // asked of the compositor is read back from weston's log. The main window's
 // place is stored beforehand: only its size may be applied. A second run has
 // an X server beside the compositor, as a Wayland session with Xwayland has.
@@ -267,7 +268,7 @@ TEST_P(WaylandDesktop, StoredSizeIsAppliedAndTheCompositorPlaces)
     EXPECT_EQ(run.mainPlace.rfind("300 200 700 500 ", 0), 0u) << run.mainPlace;
 }
 
-TEST_P(WaylandDesktop, SettingsWindowAndRequesterAreTransientForTheMainWindow)
+TEST_P(WaylandDesktop, OtherWindowsAreTransientForTheMainWindow)
 {
     const ProgramRun &run = ThisRun();
     NEED_RUN(run);
@@ -275,7 +276,7 @@ TEST_P(WaylandDesktop, SettingsWindowAndRequesterAreTransientForTheMainWindow)
     const Client *program = Program(clients);
     ASSERT_NE(program, nullptr) << run.output;
     std::string main = Named(*program, "Tickerlens - No file loaded");
-    for (const char *title : {"Settings", "About Tickerlens"}) {
+    for (const char *title : {"Settings", "About Tickerlens", "About MUI"}) {
         std::string window = Named(*program, title);
         ASSERT_NE(window, "") << "no window \"" << title << "\"; the program said:\n" << run.output;
         EXPECT_EQ(program->toplevels.at(window).parent, main) << title;
