@@ -10,7 +10,9 @@
 #include "qtview.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <cstdlib>
@@ -25,9 +27,24 @@ namespace platform::qt {
 
 namespace {
 
-// Sets the theme's window icon once the first window is painted: looking it
-// up searches the icon themes and loads image plugins, which would otherwise
-// hold up that first paint.
+// The icon the package installs beside the desktop entry (hicolor's PNGs),
+// from the data folders the desktop searches: a few file tests, where the
+// theme lookup reads every theme's index (some 10 ms). The theme is asked
+// only when the program is not installed so.
+QIcon InstalledIcon()
+{
+    QIcon icon;
+    for (const QString &base : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        for (const char *size : {"48x48", "256x256"}) {
+            QString file = base + QStringLiteral("/icons/hicolor/%1/apps/tickerlens.png").arg(QLatin1String(size));
+            if (QFileInfo::exists(file))
+                icon.addFile(file); // read when first drawn
+        }
+    return icon.isNull() ? QIcon::fromTheme(QStringLiteral("tickerlens")) : icon;
+}
+
+// Sets the window icon once the first window is painted, so that finding it
+// does not hold up that first paint.
 class IconAfterFirstPaint : public QObject {
 public:
     using QObject::QObject;
@@ -36,7 +53,7 @@ public:
         if (event->type() == QEvent::Paint && !done) {
             done = true;
             QTimer::singleShot(0, this, [this] {
-                QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tickerlens")));
+                QApplication::setWindowIcon(InstalledIcon());
                 QCoreApplication::instance()->removeEventFilter(this);
             });
         }
@@ -53,23 +70,9 @@ View *Factory()
     if (headless && std::string(headless) == "1")
         return CurrentView(); // still the headless one: the factory only runs while it is
     if (!QApplication::instance()) {
-        PlatformSettings settings = SettingsFromEnvironment();
-#ifdef TICKERLENS_HAVE_FONTCONFIG
-        // Fontconfig reads its configuration and font caches when the first
-        // text is laid out; it does that here while the platform is chosen and
-        // Qt waits for the display. Without any display setting no desktop is
-        // likely, and the terminal view should not wait for it.
-        std::thread fonts;
-        if (!settings.qpaPlatform.empty() || !settings.display.empty() || !settings.waylandDisplay.empty())
-            fonts = std::thread([] { FcInit(); });
-#endif
         static std::string chosen; // argv below points into it for the application's life
-        chosen = ChoosePlatform(settings);
+        chosen = ChoosePlatform(SettingsFromEnvironment());
         if (chosen.empty()) {
-#ifdef TICKERLENS_HAVE_FONTCONFIG
-            if (fonts.joinable())
-                fonts.join();
-#endif
             LetGoOfDisplay();
             return nullptr;
         }
@@ -77,10 +80,16 @@ View *Factory()
         static char name[] = "tickerlens";
         static char option[] = "-platform";
         static char *argv[] = {name, option, chosen.data(), nullptr};
+#ifdef TICKERLENS_HAVE_FONTCONFIG
+        // Fontconfig reads its configuration and font caches when the first
+        // text is laid out; it does that here while Qt waits for the display.
+        // (Started before the choice it only slows the choice down: both
+        // map files.)
+        std::thread fonts([] { FcInit(); });
+#endif
         QApplication *application = new QApplication(argc, argv); // lives as long as the process
 #ifdef TICKERLENS_HAVE_FONTCONFIG
-        if (fonts.joinable())
-            fonts.join();
+        fonts.join();
 #endif
         LetGoOfDisplay();
         InstallApplicationStyle();
