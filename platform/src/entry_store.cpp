@@ -1,10 +1,12 @@
 // EntryStore's growth: doubling in the heap up to HeapLimit, then one
 // reserved range (as large as the machine's memory, at most the entries a
-// LONG can count) whose usable part grows in steps of at least StepBytes.
+// LONG can count) whose usable part grows in steps of at least StepBytes;
+// and the run of consecutive words, written out when a word breaks it.
 #include "entry_store.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <sys/mman.h>
@@ -38,6 +40,23 @@ EntryStore::~EntryStore()
 
 bool EntryStore::Grow(size_t needed)
 {
+    if (needed > capacity && !Reserve(needed))
+        return false;
+    if (inRun) {
+        for (size_t k = 0; k < count; ++k)
+            words[k] = runFirst + k;
+        inRun = false;
+    }
+    return true;
+}
+
+IPTR *EntryStore::Words()
+{
+    return Grow(count) ? words : nullptr;
+}
+
+bool EntryStore::Reserve(size_t needed)
+{
     size_t wanted = std::max({needed, capacity * 2, size_t{64}});
     if (reserved == 0 && wanted * sizeof(IPTR) <= HeapLimit) {
         IPTR *grown = static_cast<IPTR *>(realloc(words, wanted * sizeof(IPTR)));
@@ -67,7 +86,7 @@ bool EntryStore::Grow(size_t needed)
             return false;
         }
         madvise(start, span, MADV_HUGEPAGE); // advice only
-        if (count != 0)
+        if (count != 0 && !inRun) // a run is written out by Grow
             memcpy(start, words, count * sizeof(IPTR));
         free(words);
         words = reinterpret_cast<IPTR *>(start);
@@ -85,13 +104,26 @@ bool EntryStore::Grow(size_t needed)
     return true;
 }
 
-bool EntryStore::Insert(size_t at, IPTR word)
+bool EntryStore::Insert(size_t at, const IPTR *added, size_t n)
 {
-    if (count == capacity && !Grow(count + 1))
+    if (at == count && inRun) {
+        // A run that the words carry on stays a run.
+        size_t k = 0;
+        IPTR next = count == 0 && n > 0 ? added[0] : runFirst + count;
+        while (k < n && added[k] == next + k)
+            ++k;
+        if (k == n) {
+            if (count == 0 && n > 0)
+                runFirst = added[0];
+            count += n;
+            return true;
+        }
+    }
+    if (n > SIZE_MAX / sizeof(IPTR) - count || !Grow(count + n))
         return false;
-    memmove(words + at + 1, words + at, (count - at) * sizeof(IPTR));
-    words[at] = word;
-    ++count;
+    memmove(words + at + n, words + at, (count - at) * sizeof(IPTR));
+    memcpy(words + at, added, n * sizeof(IPTR));
+    count += n;
     return true;
 }
 

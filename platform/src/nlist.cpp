@@ -17,7 +17,8 @@
 //   MUIA_NList_DoubleClick ..g  LONG position, an event
 //   MUIA_NList_Quiet       isg  BOOL, no drawing while set
 //   MUIA_NList_First       isg  LONG
-//   MUIM_NList_Clear, MUIM_NList_InsertSingle, MUIM_NList_GetEntry, MUIM_NList_Sort, MUIM_NList_Redraw
+//   MUIM_NList_Clear, MUIM_NList_InsertSingle, MUIM_NList_Insert, MUIM_NList_GetEntry, MUIM_NList_Sort,
+//   MUIM_NList_Redraw
 #include "area.h"
 #include "entry_store.h"
 
@@ -187,40 +188,91 @@ IPTR List_Clear(NListObject *list)
     return TRUE;
 }
 
-IPTR List_InsertSingle(NListObject *list, IPTR entry, LONG position)
+// Where an insert at `position` goes (MUIV_NList_Insert_*, or a position).
+LONG List_InsertPosition(NListObject *list, IPTR entry, LONG position)
 {
-    if (entry == 0)
-        return FALSE; // the toolkit never stores a null entry
+    const EntryStore &entries = list->data.entries;
+    LONG size = List_Size(list);
+    if (position == MUIV_NList_Insert_Active)
+        return list->data.active < 0 ? 0 : list->data.active;
+    if (position == MUIV_NList_Insert_Sorted && list->data.compareHook) {
+        // After every entry that does not sort after it.
+        LONG low = 0, high = size;
+        while (low < high) {
+            LONG middle = low + (high - low) / 2;
+            if (List_Compare(list, entry, entries[static_cast<size_t>(middle)]) < 0)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        return low;
+    }
+    return position < 0 || position > size ? size : position;
+}
+
+// `count` entries (none of them null) at `at`, in their order.
+IPTR List_Place(NListObject *list, const IPTR *added, LONG count, LONG at)
+{
     EntryStore &entries = list->data.entries;
     LONG size = List_Size(list);
-    LONG at;
-    if (position == MUIV_NList_Insert_Active)
-        at = list->data.active < 0 ? 0 : list->data.active;
-    else if (position == MUIV_NList_Insert_Sorted && list->data.compareHook)
-        at = static_cast<LONG>(std::upper_bound(entries.begin(), entries.end(), entry,
-                                                [&](IPTR a, IPTR b) { return List_Compare(list, a, b) < 0; })
-                               - entries.begin());
-    else if (position < 0 || position > size)
-        at = size;
-    else
-        at = position;
     // The common case: a table filled from the top.
-    if (!(at == size ? entries.PushBack(entry) : entries.Insert(static_cast<size_t>(at), entry)))
+    bool placed = at == size && count == 1 ? entries.PushBack(added[0])
+                                           : entries.Insert(static_cast<size_t>(at), added, static_cast<size_t>(count));
+    if (!placed)
         return FALSE;
     bool shown = !list->data.quiet && !List_Disabled(list);
     NListData &data = list->data;
     if (!shown && at == size && (data.pendingCount == 0 || data.pendingAt + data.pendingCount == at)) {
-        if (data.pendingCount++ == 0)
+        if (data.pendingCount == 0)
             data.pendingAt = at;
+        data.pendingCount += count;
     } else {
-        List_Report(list, ListChange::Inserted, at, 1);
+        List_Report(list, ListChange::Inserted, at, count);
     }
     // The active entry stays the same entry, so its position moves on.
     if (list->data.active != MUIV_NList_Active_Off && at <= list->data.active)
-        SetOne(list, MUIA_NList_Active, static_cast<IPTR>(list->data.active + 1), true);
-    if (shown && !list->disposed && list->data.displayHook)
-        List_Draw(list, at, nullptr, 0);
+        SetOne(list, MUIA_NList_Active, static_cast<IPTR>(list->data.active + count), true);
+    for (LONG k = 0; shown && k < count && !list->disposed && list->data.displayHook; ++k)
+        List_Draw(list, at + k, nullptr, 0);
     return TRUE;
+}
+
+IPTR List_InsertSingle(NListObject *list, IPTR entry, LONG position)
+{
+    if (entry == 0)
+        return FALSE; // the toolkit never stores a null entry
+    return List_Place(list, &entry, 1, List_InsertPosition(list, entry, position));
+}
+
+// The entries of an array (up to a null one when count is -1); null entries
+// are left out, and sorted ones go one by one to their places.
+IPTR List_Insert(NListObject *list, const IPTR *added, LONG count, LONG position)
+{
+    if (added == nullptr)
+        return FALSE;
+    if (count < 0)
+        for (count = 0; added[count] != 0; ++count) {
+        }
+    bool sorted = position == MUIV_NList_Insert_Sorted && list->data.compareHook;
+    LONG at = List_InsertPosition(list, 0, sorted ? MUIV_NList_Insert_Bottom : position);
+    bool all = true;
+    for (LONG k = 0; k < count;) {
+        if (added[k] == 0) {
+            ++k;
+            continue;
+        }
+        LONG run = 1;
+        while (!sorted && k + run < count && added[k + run] != 0)
+            ++run;
+        LONG place = sorted ? List_InsertPosition(list, added[k], position) : at;
+        if (List_Place(list, added + k, run, place) == FALSE) {
+            all = false;
+            break;
+        }
+        at = place + run;
+        k += run;
+    }
+    return all;
 }
 
 IPTR List_GetEntry(NListObject *list, LONG position, APTR *entry)
@@ -249,7 +301,10 @@ IPTR List_Sort(NListObject *list)
         if (static_cast<LONG>(order[i]) == list->data.active)
             newActive = static_cast<LONG>(i);
     }
-    std::copy(sorted.begin(), sorted.end(), entries.begin());
+    IPTR *words = entries.Words();
+    if (words == nullptr)
+        return FALSE;
+    std::copy(sorted.begin(), sorted.end(), words);
     List_Report(list, ListChange::Sorted, 0, List_Size(list));
     if (newActive != list->data.active)
         SetOne(list, MUIA_NList_Active, static_cast<IPTR>(newActive), true);
@@ -303,6 +358,9 @@ IPTR NListObject::Dispatch(Msg message)
         return List_Clear(this);
     case MUIM_NList_InsertSingle:
         return List_InsertSingle(this, message[1], static_cast<LONG>(message[2]));
+    case MUIM_NList_Insert:
+        return List_Insert(this, reinterpret_cast<const IPTR *>(message[1]), static_cast<LONG>(message[2]),
+                           static_cast<LONG>(message[3]));
     case MUIM_NList_GetEntry:
         return List_GetEntry(this, static_cast<LONG>(message[1]), reinterpret_cast<APTR *>(message[2]));
     case MUIM_NList_Sort:

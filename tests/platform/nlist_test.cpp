@@ -5,7 +5,9 @@
 #include "fixture.h"
 #include "recording_view.h"
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,19 @@ TEST_F(List, InsertPositions)
     Insert(13, 1);
     Insert(14, 99); // past the end: at the bottom
     EXPECT_EQ(Entries(), (std::vector<IPTR>{12, 13, 10, 11, 14}));
+}
+
+TEST_F(List, ArrayInsertPlacesItsEntriesInOrderAndSkipsNulls)
+{
+    const IPTR first[] = {5, 0, 6, 7}, upToNull[] = {8, 9, 0, 10}, top[] = {1, 2}, middle[] = {3, 4};
+    DoMethod(list, MUIM_NList_Insert, first, 4, MUIV_NList_Insert_Bottom);
+    DoMethod(list, MUIM_NList_Insert, upToNull, -1, MUIV_NList_Insert_Bottom);
+    SetAttrs(list, MUIA_NList_Active, 2); // 7
+    DoMethod(list, MUIM_NList_Insert, top, 2, MUIV_NList_Insert_Top);
+    DoMethod(list, MUIM_NList_Insert, middle, 2, 2);
+    EXPECT_EQ(Entries(), (std::vector<IPTR>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(GetLong(list, MUIA_NList_Active), 6) << "the active entry moves with its row";
+    EXPECT_EQ(DoMethod(list, MUIM_NList_Insert, nullptr, 3, MUIV_NList_Insert_Bottom), 0u);
 }
 
 TEST_F(List, FormatGivesOneColumnPerItem)
@@ -217,6 +232,48 @@ TEST_F(List, InsertSortedPlacesByTheCompareHook)
     for (IPTR e : {30, 10, 21, 25, 40})
         Insert(e, MUIV_NList_Insert_Sorted);
     EXPECT_EQ(Entries(), (std::vector<IPTR>{10, 21, 25, 30, 40}));
+}
+
+// Runs of consecutive words, as a table fills the list, take no storage
+// until a word breaks them: every mix of single and array inserts, at the
+// bottom and elsewhere, clears and sorts keeps the words a plain array holds.
+TEST_F(List, EntriesMatchAPlainArrayThroughRunsAndTheirBreaks)
+{
+    std::vector<CompareCall> calls;
+    struct Hook compare = MakeHook(CompareProbe, &calls);
+    SetAttrs(list, MUIA_NList_CompareHook, &compare);
+    SetAttrs(view, MUIA_Disabled, TRUE);
+    std::mt19937 random(7);
+    std::vector<IPTR> model;
+    IPTR next = 2;
+    for (int step = 0; step < 3000; ++step) {
+        int what = static_cast<int>(random() % 100);
+        LONG size = static_cast<LONG>(model.size());
+        LONG at = size > 0 && what % 3 == 0 ? static_cast<LONG>(random() % (size + 1)) : size;
+        IPTR value = random() % 8 == 0 ? 2 + random() % 50 : next; // mostly the run's next word
+        if (what < 45) {
+            Insert(value, at == size ? MUIV_NList_Insert_Bottom : at);
+            model.insert(model.begin() + at, value);
+            next = value + 1;
+        } else if (what < 90) {
+            std::vector<IPTR> added(random() % 300);
+            for (size_t k = 0; k < added.size(); ++k)
+                added[k] = random() % 50 == 0 ? 0 : value + k;
+            DoMethod(list, MUIM_NList_Insert, added.data(), static_cast<LONG>(added.size()),
+                     at == size ? MUIV_NList_Insert_Bottom : at);
+            std::erase(added, IPTR{0});
+            model.insert(model.begin() + at, added.begin(), added.end());
+            next = value + added.size() + 1;
+        } else if (what < 96) {
+            DoMethod(list, MUIM_NList_Clear);
+            model.clear();
+            next = 2 + random() % 1000;
+        } else {
+            DoMethod(list, MUIM_NList_Sort);
+            std::stable_sort(model.begin(), model.end(), [](IPTR a, IPTR b) { return a / 10 < b / 10; });
+        }
+        ASSERT_EQ(Entries(), model) << "step " << step;
+    }
 }
 
 IPTR HearActive(struct Hook *hook, APTR, APTR message)

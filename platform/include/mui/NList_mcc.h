@@ -27,6 +27,7 @@
 #define MUIM_NList_GetEntry     0x80437003UL // (LONG position, APTR *entry): null when out of range
 #define MUIM_NList_Sort         0x80437004UL // (): orders the entries by the compare hook
 #define MUIM_NList_Redraw       0x80437005UL // (LONG position or MUIV_NList_Redraw_All / _Title)
+#define MUIM_NList_Insert       0x80437006UL // (APTR *entries, LONG count or -1 up to a null entry, LONG position)
 
 #define MUIV_NList_Insert_Top    0
 #define MUIV_NList_Insert_Active (-1)
