@@ -13,9 +13,9 @@ extern LONG SortColumn;        // the column CompareRows orders by
 // The entry view's per-column array: cell numbers of the row on show.
 extern LONG *EntryCells;
 
-// Rows whose elements in the CellIndex are complete: grows row by row while
-// ShowTable refills the list, and equals rows afterwards. Readers of the index
-// stay below it.
+// Rows whose elements in the CellIndex are complete: 0 while ShowTable
+// indexes a new text, rows once it is indexed (before the list format is set
+// and the entries go in). Readers of the index stay below it.
 extern LONG IndexedRows;
 // The text of cell `column` of `row`: a pointer into TableInfo.text, or EmptyText
 // for a cell the row lacks and for any cell outside the index.
@@ -32,8 +32,10 @@ extern BOOL PlainScanner;             // TRUE: the byte-by-byte scanner instead 
 #define SCANNER_PLAIN 1
 #define SCANNER_SSE2 2
 #define SCANNER_AVX2 3
+#define SCANNER_AVX512 4
 extern LONG ScannerForm;              // SCANNER_*: the form of the vector scanner in use
 BOOL ScannerFormAvailable(LONG form); // FALSE when this processor lacks its instructions
 extern unsigned long long CellBudget; // bytes the cell index may take (0: half the machine's memory)
-extern size_t ParallelThreshold;      // texts of this many bytes or more are scanned in stretches (0: 4 MiB)
-extern size_t ChosenStretch;          // bytes per stretch; 0: one stretch per core
+extern size_t ChosenStretch;          // bytes per stretch; 0: the scanner's own choice, by size and cores
+extern size_t ParallelThreshold;      // with ChosenStretch: texts of this many bytes or more are cut
+extern BOOL StretchesLastFirst;       // TRUE: the jobs of a step are taken last first

@@ -4,9 +4,9 @@
 // stretches on all cores; a path that is no regular file, or that yields
 // fewer bytes than its size, fails like a missing file. The scanner's way
 // in, LoadTextFileInPieces, also hands it each piece as it is read and the
-// size read. Large buffers come from AllocateLarge
-// so the kernel can back them with huge pages; every buffer, small or large,
-// is released with free().
+// size read. Large buffers come from AllocateLarge (storage.cpp) so the
+// kernel can back them with huge pages; every buffer, small or large, is
+// released with free().
 #include "scan.h"
 
 #include <ixemul/stdio.h>
@@ -20,7 +20,6 @@
 #include <string>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,22 +32,6 @@ const char *const LoadErrorTexts[5] = {
 // Positions into the text are signed 32-bit, and the scanner records
 // textLength + 1 for a missing cell, so that sum must still fit.
 static const long long LargestFile = INT32_MAX - 1LL;
-
-#define HUGE_PAGE_SIZE (2UL * 1024 * 1024)
-
-// Storage for `bytes` that free() releases. From two huge pages up it is
-// aligned to a huge page and advised as such: the page faults of a fresh
-// buffer cost more than scanning it, and huge pages take most of them away.
-void *AllocateLarge(size_t bytes)
-{
-    if (bytes < 2 * HUGE_PAGE_SIZE)
-        return malloc(bytes == 0 ? 1 : bytes);
-    size_t rounded = (bytes + HUGE_PAGE_SIZE - 1) / HUGE_PAGE_SIZE * HUGE_PAGE_SIZE;
-    void *block = aligned_alloc(HUGE_PAGE_SIZE, rounded);
-    if (block != nullptr)
-        madvise(block, rounded, MADV_HUGEPAGE); // only advice: a refusal changes nothing
-    return block;
-}
 
 struct StretchRead {
     int descriptor;
@@ -78,8 +61,8 @@ static void ReadStretch(size_t k, void *data)
             }
         }
         if (read.reader != nullptr)
-            read.reader({reinterpret_cast<unsigned char *>(read.buffer), read.size, k, read.stretches, read.stretch, at,
-                       pieceEnd});
+            read.reader({reinterpret_cast<unsigned char *>(read.buffer), read.size, k, read.stretches, read.stretch,
+                         read.piece, at, pieceEnd});
         at = pieceEnd;
     }
 }
@@ -92,11 +75,10 @@ static size_t ReadWhole(FILE *file, PieceReader reader, char *buffer, size_t siz
     size_t stretches = StretchesFor(size);
     if (stretches == 1 && reader == nullptr)
         return fread(buffer, 1, size, file);
-    StretchRead read = {fileno(file), nullptr, reader, buffer, size, size, 1, PieceBytes(size), {false}};
+    StretchRead read = {fileno(file), nullptr, reader, buffer, size, StretchBytes(size), stretches, PieceBytes(size),
+                        {false}};
     if (stretches > 1) {
-        read.stretch = StretchBytes(size);
-        read.stretches = stretches;
-        RunStretches(read.stretches, ReadStretch, &read);
+        RunStretches(read.stretches, WorkersFor(size), ReadStretch, &read);
     } else {
         read.file = file;
         ReadStretch(0, &read);

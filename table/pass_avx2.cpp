@@ -60,9 +60,12 @@ BLOCK_TARGET inline void CutBytes(unsigned char *at, uint64_t cut)
     }
 }
 
+BLOCK_TARGET inline void WriteEnds(LONG *out, LONG base, uint64_t bits, LONG n) { WriteEndsByEights(out, base, bits, n); }
+inline size_t EndsRoom(LONG n) { return EightsRoom(n); }
+
 } // namespace
 
 #include "block_passes.h"
 
-const ScanPasses Avx2Passes = {BlockCountAndMark, BlockIndex, BlockSweep};
+const ScanPasses Avx2Passes = {BlockCount, BlockIndex};
 #endif

@@ -1,35 +1,26 @@
-// The two passes and the quote sweep one byte at a time: the form for
-// processors without vector units, the tail of every block form, and the one
-// the tests hold the block forms against (SetPlainScanner).
+// The two passes one byte at a time: the form for processors without vector
+// units, the tail of every block form, and the one the tests hold the block
+// forms against (SetPlainScanner).
 #include "scan.h"
 
 #include "pass_steps.h"
 
 namespace {
 
-LONG PlainCountAndMark(unsigned char *text, LONG begin, LONG end, bool *quoted, ScanChars chars, StretchCount *count)
+LONG PlainCount(const unsigned char *text, LONG begin, LONG end, bool *quoted, ScanChars chars, StretchCount *asIs,
+                StretchCount *flipped)
 {
-    CountState state;
-    LONG stop = CountBytes(text, begin, end, *quoted, chars, state);
-    state.Finish(count);
-    return stop;
+    return CountBytes(text, begin, end, *quoted, chars, asIs, flipped);
 }
 
 void PlainIndex(unsigned char *text, const IndexJob *job, LONG *cells, LONG columns, LONG missing, ScanChars chars)
 {
     IndexState state(*job, cells, columns, missing);
-    if (state.Done())
-        return;
-    IndexBytes(text, job->begin, job->end, job->quoted, chars, state);
-}
-
-QuoteSweep PlainSweep(const unsigned char *text, LONG begin, LONG end, unsigned char quote)
-{
-    QuoteSweep sweep;
-    SweepBytes(text, begin, end, quote, sweep);
-    return sweep;
+    bool quoted = job->quoted;
+    LONG i = state.Done() ? job->begin : IndexBytes(text, job->begin, job->end, quoted, chars, state);
+    CutRestBytes(text, i, job->end, quoted, chars);
 }
 
 } // namespace
 
-const ScanPasses PlainPasses = {PlainCountAndMark, PlainIndex, PlainSweep};
+const ScanPasses PlainPasses = {PlainCount, PlainIndex};

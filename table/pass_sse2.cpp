@@ -74,9 +74,12 @@ inline void CutBytes(unsigned char *at, uint64_t cut)
     }
 }
 
+inline void WriteEnds(LONG *out, LONG base, uint64_t bits, LONG n) { WriteEndsByEights(out, base, bits, n); }
+inline size_t EndsRoom(LONG n) { return EightsRoom(n); }
+
 } // namespace
 
 #include "block_passes.h"
 
-const ScanPasses Sse2Passes = {BlockCountAndMark, BlockIndex, BlockSweep};
+const ScanPasses Sse2Passes = {BlockCount, BlockIndex};
 #endif

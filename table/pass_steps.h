@@ -1,6 +1,6 @@
 // The steps both passes take at each special byte, shared by the byte form
 // and the block forms (which use them for the bytes after their last whole
-// block and wherever a block needs mending), so that all forms agree.
+// block), so that all forms agree.
 #pragma once
 
 #include "scan.h"
@@ -16,33 +16,25 @@ static inline LONG CountBits(uint64_t x)
     return static_cast<LONG>((x * 0x0101010101010101ULL) >> 56);
 }
 
-// The first pass's running counts over one stretch.
-struct CountState {
-    LONG count = 0; // separators of the row in progress
-    StretchCount c;
-
-    void RowEnd(LONG separators)
-    {
-        if (c.ends == 0)
-            c.head = separators;
-        else if (separators + 1 > c.widest)
-            c.widest = separators + 1;
-        ++c.ends;
-        count = 0;
+// The positions base + bit of the set bits of `bits`, in order, eight stores
+// at a time without a branch per cell: up to seven stores past the last land
+// where the caller has made room for them (EightsRoom) and writes again later.
+static inline void WriteEndsByEights(LONG *out, LONG base, uint64_t bits, LONG n)
+{
+    for (LONG k = 0; k < n; k += 8) {
+        for (int step = 0; step < 8; ++step) {
+            out[k + step] = base + static_cast<LONG>(__builtin_ctzll(bits | 1ULL << 63));
+            bits &= bits - 1;
+        }
     }
-    void Finish(StretchCount *out)
-    {
-        if (c.ends == 0)
-            c.head = count;
-        else
-            c.tail = count;
-        *out = c;
-    }
-};
+}
+static inline size_t EightsRoom(LONG n) { return static_cast<size_t>((n + 7) & ~7); }
 
-// text[i, end) byte by byte; returns the first NUL's position, or end, and
-// leaves `quoted` as it is there.
-static inline LONG CountBytes(unsigned char *text, LONG i, LONG end, bool &quoted, ScanChars chars, CountState &state)
+// text[i, end) byte by byte into `asIs` (and the other quote state into
+// `flipped`, when there is one); returns the first NUL's position, or end,
+// and leaves `quoted` as it is there.
+static inline LONG CountBytes(const unsigned char *text, LONG i, LONG end, bool &quoted, ScanChars chars,
+                              StretchCount *asIs, StretchCount *flipped)
 {
     for (; i < end; ++i) {
         unsigned char c = text[i];
@@ -50,13 +42,15 @@ static inline LONG CountBytes(unsigned char *text, LONG i, LONG end, bool &quote
             return i;
         if (c == chars.quote) {
             quoted = !quoted;
-        } else if (quoted) {
-        } else if (c == chars.separator) {
-            text[i] = 0;
-            ++state.count;
-        } else if (c == chars.lineEnd) {
-            state.RowEnd(state.count);
+            continue;
         }
+        StretchCount *outside = quoted ? flipped : asIs;
+        if (outside == nullptr)
+            continue;
+        if (c == chars.separator)
+            outside->Separators(1);
+        else if (c == chars.lineEnd)
+            outside->RowEnd();
     }
     return end;
 }
@@ -87,46 +81,48 @@ struct IndexState {
     }
     // The row's last cell, its missing ones, and the start of the next row;
     // false once the table's last row is indexed.
-    bool RowEnd(unsigned char *text, LONG i)
+    bool RowEnd(LONG i)
     {
         cells[next++] = i + 1;
         for (++count; count < columns; ++count) {
             cells[next - 1] = missing;
             cells[next++] = i + 1;
         }
-        text[i] = 0;
         count = 0;
         --left;
         return !Done();
     }
 };
 
-// text[i, end) byte by byte; false once the last row is indexed.
-static inline bool IndexBytes(unsigned char *text, LONG i, LONG end, bool quoted, ScanChars chars, IndexState &state)
+// text[i, end) byte by byte, cutting as it indexes, until the table's last
+// row end; returns where it stopped and leaves `quoted` as it is there.
+static inline LONG IndexBytes(unsigned char *text, LONG i, LONG end, bool &quoted, ScanChars chars, IndexState &state)
 {
-    for (; i < end; ++i) {
-        unsigned char c = text[i];
-        if (c == chars.quote)
+    while (i < end) {
+        unsigned char c = text[i++];
+        if (c == chars.quote) {
             quoted = !quoted;
-        else if (quoted)
-            continue;
-        else if (c == 0)
-            state.CellEnd(i);
-        else if (c == chars.lineEnd && !state.RowEnd(text, i))
-            return false;
+        } else if (quoted) {
+        } else if (c == chars.separator) {
+            text[i - 1] = 0;
+            state.CellEnd(i - 1);
+        } else if (c == chars.lineEnd) {
+            text[i - 1] = 0;
+            if (!state.RowEnd(i - 1))
+                break;
+        }
     }
-    return true;
+    return i;
 }
 
-static inline void SweepBytes(const unsigned char *text, LONG i, LONG end, unsigned char quote, QuoteSweep &sweep)
+// The separators outside quotes in text[i, end) cut to NUL, after the
+// table's last row end, where they end no indexed cell.
+static inline void CutRestBytes(unsigned char *text, LONG i, LONG end, bool quoted, ScanChars chars)
 {
     for (; i < end; ++i) {
-        if (text[i] == 0) {
-            sweep.stop = i;
-            return;
-        }
-        if (text[i] == quote)
-            sweep.odd = !sweep.odd;
+        if (text[i] == chars.quote)
+            quoted = !quoted;
+        else if (!quoted && text[i] == chars.separator)
+            text[i] = 0;
     }
-    sweep.stop = end;
 }

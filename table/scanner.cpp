@@ -1,12 +1,14 @@
 // The table scanner: ShowTable loads a delimited file, cuts it into cells in
 // place, indexes them in TableInfo's CellIndex and refills QuoteList, one
-// entry per data row. The text goes through the passes in stretches. On one
-// thread each piece the loader reads is counted and cut while it is in the
-// cache; a large text is read on all cores (parallel.cpp), its stretches
-// swept for quotes as they come in and then counted from the quote state at
-// their starts. The counts, taken in order, tell every stretch where its
-// rows start in the CellIndex; the second pass indexes the stretches; then
-// the list is filled in table order. The passes come in a byte form and
+// entry per data row. The loader reads the text in stretches (one per thread,
+// parallel.cpp), each piece by piece, and the first pass counts each piece
+// as soon as it is in, while it is in the cache; a stretch that does not
+// begin the text is counted both as if it began unquoted and as if it began
+// quoted, since the quotes before it are not known yet. The counts, taken in
+// order, settle each stretch's quote state, the rows and the columns, and
+// where each piece's cells go in the CellIndex; the second pass then cuts
+// and indexes the pieces on the same threads, each into its own share, and
+// the list gets its entries in runs. The passes come in a byte form and
 // block forms (pass_*.cpp). Start at ShowTable.
 #include "scan.h"
 
@@ -61,13 +63,28 @@ static bool HasAvx2(void)
 #endif
 }
 
+static bool HasAvx512(void)
+{
+#if defined(__x86_64__)
+    static const bool avx512 = HasAvx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                               __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi2");
+    return avx512;
+#else
+    return false;
+#endif
+}
+
 BOOL ScannerFormAvailable(LONG form)
 {
 #if !defined(__x86_64__)
     if (form == SCANNER_SSE2)
         return FALSE;
 #endif
-    return form != SCANNER_AVX2 || HasAvx2();
+    if (form == SCANNER_AVX2)
+        return HasAvx2();
+    if (form == SCANNER_AVX512)
+        return HasAvx512();
+    return form == SCANNER_BEST || form == SCANNER_PLAIN || form == SCANNER_SSE2;
 }
 
 const ScanPasses &PickPasses(void)
@@ -76,26 +93,13 @@ const ScanPasses &PickPasses(void)
     switch (PlainScanner ? SCANNER_PLAIN : ScannerForm) {
     case SCANNER_PLAIN: return PlainPasses;
     case SCANNER_SSE2: return Sse2Passes;
-    default: return HasAvx2() ? Avx2Passes : Sse2Passes;
+    case SCANNER_AVX2: return HasAvx2() ? Avx2Passes : Sse2Passes;
+    default: return HasAvx512() ? Avx512Passes : HasAvx2() ? Avx2Passes : Sse2Passes;
     }
 #else
     return PlainPasses;
 #endif
 }
-
-// One stretch of the text, from the sweep to the second pass.
-struct StretchRecord {
-    LONG begin, end;
-    QuoteSweep sweep;
-    bool quoted; // the quote state at begin
-    StretchCount count;
-    LONG rowsBefore;  // rows ended before begin
-    LONG cellsBefore; // separators of the row in progress at begin
-    IndexJob job;
-};
-
-static struct StretchRecord Stretches[MOST_STRETCHES];
-static size_t Stretched = 0; // stretches in use
 
 // "BAR," once per column, in ListFormat (grown when the table is wider than
 // the buffer). FALSE when there is no memory for it.
@@ -147,142 +151,141 @@ static BOOL ResizeCellIndex(unsigned long long elements)
 
 static ScanChars Chars(void) { return {TableInfo.separator, TableInfo.lineEnd, TableInfo.quoteChar}; }
 
-// What the pieces read on one thread have shown so far.
-static bool ReadQuoted = false; // the quote state after the last piece
-static bool ReadEnded = false;  // a NUL ended the text
+// One piece of the text, from the first pass to the second. A stretch read
+// on a thread of its own is counted before the quote state at its start is
+// known: from the unquoted state, and from the quoted one beside it.
+struct PieceRecord {
+    LONG begin, end;         // end: where the first pass stopped
+    bool ended;              // at a NUL, which ends the text
+    bool opensStretch;       // the first piece of its stretch
+    bool quoted, quotedEnd;  // the quote state at begin and at end, had its stretch begun unquoted
+    StretchCount asIs, flipped;
+    IndexJob job;
+};
 
-// The first pass on one thread: each piece is counted and cut while it is in
-// the cache, as a stretch of its own. On several threads each stretch's
-// pieces are swept for its quotes and a NUL, and counted once the quote
-// state at every stretch's start is known.
+static struct PieceRecord Pieces[MOST_PIECES];
+
+// The first pass, on each piece as soon as it is read, while it is in the cache.
 static void ScanPiece(const ReadPiece &piece)
 {
-    LONG begin = static_cast<LONG>(piece.begin), end = static_cast<LONG>(piece.end);
-    if (piece.stretches == 1) {
-        if (ReadEnded || Stretched == MOST_STRETCHES)
+    size_t perStretch = (piece.stretchBytes + piece.pieceBytes - 1) / piece.pieceBytes;
+    size_t within = piece.begin % piece.stretchBytes;
+    size_t k = piece.begin / piece.stretchBytes * perStretch + within / piece.pieceBytes;
+    if (k >= MOST_PIECES)
+        return; // the cut promises otherwise
+    PieceRecord &p = Pieces[k];
+    p = PieceRecord{};
+    p.begin = static_cast<LONG>(piece.begin);
+    p.opensStretch = within == 0;
+    if (!p.opensStretch) {
+        const PieceRecord &before = Pieces[k - 1]; // read before it on this thread
+        p.quoted = before.quotedEnd;
+        if (before.ended) {
+            p.end = p.begin; // past a NUL: nothing of it is text
+            p.ended = true;
             return;
-        StretchRecord &s = Stretches[Stretched++];
-        s = StretchRecord{};
-        s.begin = begin;
-        s.quoted = ReadQuoted;
-        s.end = PickPasses().countAndMark(piece.text, begin, end, &ReadQuoted, Chars(), &s.count);
-        ReadEnded = s.end < end; // a NUL ends the text
-        return;
-    }
-    StretchRecord &s = Stretches[piece.stretch];
-    if (piece.begin == piece.stretch * piece.stretchBytes) {
-        s = StretchRecord{};
-        s.begin = begin;
-        s.end = static_cast<LONG>(std::min(piece.size, piece.begin + piece.stretchBytes));
-        s.sweep.stop = s.end;
-    }
-    if (s.sweep.stop < s.end)
-        return; // past a NUL
-    QuoteSweep swept = PickPasses().sweep(piece.text, begin, end, TableInfo.quoteChar);
-    s.sweep.odd = s.sweep.odd != swept.odd;
-    if (swept.stop < end)
-        s.sweep.stop = swept.stop;
-}
-
-static void CountStretch(size_t k, void *text)
-{
-    StretchRecord &s = Stretches[k];
-    bool quoted = s.quoted;
-    s.end = PickPasses().countAndMark(static_cast<unsigned char *>(text), s.begin, s.end, &quoted, Chars(), &s.count);
-}
-
-// The first pass over `text` of `size` bytes, after ScanPiece has seen every
-// piece: fills the stretches and returns the text's length (up to its first NUL).
-static LONG CountAndMark(unsigned char *text, LONG size)
-{
-    // The loader cut the same size the same way.
-    if (StretchesFor(static_cast<size_t>(size)) == 1) {
-        if (Stretched == 0) { // an empty file: no piece
-            Stretches[0] = StretchRecord{};
-            Stretched = 1;
-        }
-        return ReadEnded ? Stretches[Stretched - 1].end : size;
-    }
-    // The quote state at each stretch's start is the parity of the quotes
-    // before it; the text ends in the first stretch that holds a NUL.
-    Stretched = StretchesFor(static_cast<size_t>(size));
-    bool quoted = false;
-    for (size_t k = 0; k < Stretched; ++k) {
-        Stretches[k].quoted = quoted;
-        quoted = quoted != Stretches[k].sweep.odd;
-        if (Stretches[k].sweep.stop < Stretches[k].end) {
-            Stretches[k].end = Stretches[k].sweep.stop;
-            Stretched = k + 1;
         }
     }
-    RunStretches(Stretched, CountStretch, text);
-    return Stretches[Stretched - 1].end;
+    // The first stretch begins the text, unquoted.
+    bool quoted = p.quoted;
+    p.end = PickPasses().count(piece.text, p.begin, static_cast<LONG>(piece.end), &quoted, Chars(), &p.asIs,
+                               piece.stretch == 0 ? nullptr : &p.flipped);
+    p.ended = p.end < static_cast<LONG>(piece.end);
+    p.quotedEnd = quoted;
 }
 
-// The stretches' counts in order: the table's rows and columns, and where
-// each stretch's rows start.
-static void AddUpStretches(LONG *rows, LONG *columns)
+// The pieces' counts in order: the text's length, the table's rows and
+// columns, and for each piece its second-pass job. Returns the pieces that
+// hold text.
+static size_t AddUpPieces(size_t size, LONG *length, LONG *rows, LONG *columns)
 {
+    size_t count = PiecesFor(size), used = 0;
     LONG total = 0, widest = 0, carry = 0;
-    for (size_t k = 0; k < Stretched; ++k) {
-        StretchRecord &s = Stretches[k];
-        s.rowsBefore = total;
-        s.cellsBefore = carry;
-        if (s.count.ends > 0) {
-            widest = std::max({widest, carry + s.count.head + 1, s.count.widest});
-            carry = s.count.tail;
-            total += s.count.ends;
+    bool flip = false, quoted = false; // the stretch's real start state; the state after the last piece
+    *length = 0;
+    for (size_t k = 0; k < count; ++k) {
+        PieceRecord &p = Pieces[k];
+        if (p.opensStretch)
+            flip = quoted;
+        const StretchCount &c = flip ? p.flipped : p.asIs;
+        // Where its cells go follows once the columns are known (PlaceJobs).
+        p.job = {p.begin, p.end, p.quoted != flip, 0, 0, carry, c.ends, false};
+        if (c.ends > 0) {
+            widest = std::max({widest, carry + c.head + 1, c.widest});
+            carry = c.tail;
+            total += c.ends;
         } else {
-            carry += s.count.head;
+            carry += c.head;
         }
+        quoted = p.quotedEnd != flip;
+        *length = p.end;
+        used = k + 1;
+        if (p.ended)
+            break;
     }
     // A final line without a line end still counts its separators.
     *rows = total;
     *columns = std::max(widest, carry);
+    return used;
 }
 
-static void IndexStretch(size_t k, void *)
+static void IndexPiece(size_t k, void *)
 {
-    PickPasses().index(reinterpret_cast<unsigned char *>(TableInfo.text), &Stretches[k].job, TableInfo.cells,
+    PickPasses().index(reinterpret_cast<unsigned char *>(TableInfo.text), &Pieces[k].job, TableInfo.cells,
                        TableInfo.columns, TableInfo.missingCell, Chars());
 }
 
-// Second pass: every stretch's cell starts, then one list entry per data row
-// in table order, the format set once row 0 is indexed.
-static void IndexAndFill(void)
+// Where each piece's cell ends go, now that the columns are known: a piece
+// starts at its row's first element plus the cells of that row before it.
+// With no index (`indexed` false) the pieces are only cut.
+static void PlaceJobs(size_t pieces, bool indexed)
 {
-    const LONG columns = TableInfo.columns, rows = TableInfo.rows;
-    const size_t elements = static_cast<size_t>(rows) * static_cast<size_t>(columns) + 1;
+    const size_t columns = static_cast<size_t>(TableInfo.columns);
+    const size_t elements = static_cast<size_t>(TableInfo.rows) * columns + 1;
+    LONG rowsBefore = 0;
+    for (size_t k = 0; k < pieces; ++k) {
+        IndexJob &job = Pieces[k].job;
+        size_t rowsHere = static_cast<size_t>(job.rows);
+        job.next = static_cast<size_t>(rowsBefore) * columns + static_cast<size_t>(job.count) + 1;
+        job.final = !indexed || rowsBefore + job.rows >= TableInfo.rows;
+        if (!indexed)
+            job.rows = 0;
+        job.limit = elements;
+        if (k > 0)
+            Pieces[k - 1].job.limit = std::min(job.next, elements);
+        rowsBefore += static_cast<LONG>(rowsHere);
+    }
+}
+
+// Entries go to the list in runs from this buffer: the values 2 to rows.
+#define ENTRY_RUN 1024
+static IPTR EntryRun[ENTRY_RUN];
+
+// Second pass: every piece's cell starts (and cuts) on the threads, then the
+// list format once row 0 is indexed, then one list entry per data row in
+// table order.
+static void IndexAndFill(size_t pieces, size_t workers)
+{
+    const LONG rows = TableInfo.rows;
     TableInfo.cells[0] = 0;
+    PlaceJobs(pieces, true);
+    RunStretches(pieces, workers, IndexPiece, nullptr);
+    IndexedRows = rows;
     if (rows == 0)
         return;
-    for (size_t k = 0; k < Stretched; ++k) {
-        StretchRecord &s = Stretches[k];
-        size_t next = static_cast<size_t>(s.rowsBefore) * static_cast<size_t>(columns) +
-                      static_cast<size_t>(s.cellsBefore) + 1;
-        bool final = s.rowsBefore + s.count.ends >= rows;
-        s.job = {s.begin, s.end, s.quoted, next, elements, s.cellsBefore, s.count.ends, final};
-        if (k > 0)
-            Stretches[k - 1].job.limit = std::min(next, elements);
-    }
-    if (Stretched == 1)
-        IndexStretch(0, nullptr);
-    else
-        RunStretches(Stretched, IndexStretch, nullptr);
-
-    for (LONG row = 0; row < rows; ++row) {
-        IndexedRows = row + 1;
-        if (row == 0)
-            SetAttrs(QuoteList, MUIA_NList_Format, ListFormat, TAG_DONE);
-        if (row + 1 != TableInfo.titleRow)
-            DoMethod(QuoteList, MUIM_NList_InsertSingle, static_cast<IPTR>(row + 1), MUIV_NList_Insert_Bottom);
+    SetAttrs(QuoteList, MUIA_NList_Format, ListFormat, TAG_DONE);
+    // Row 0 is the title row and never an entry (titleRow is 1).
+    for (LONG row = 1; row < rows;) {
+        LONG run = std::min<LONG>(ENTRY_RUN, rows - row);
+        for (LONG k = 0; k < run; ++k)
+            EntryRun[k] = static_cast<IPTR>(row + k + 1);
+        DoMethod(QuoteList, MUIM_NList_Insert, EntryRun, run, MUIV_NList_Insert_Bottom);
+        row += run;
     }
 }
 
 void ShowTable(const char *path)
 {
-    Stretched = 0;
-    ReadQuoted = ReadEnded = false;
     size_t size = 0;
     char *loaded = LoadTextFileInPieces(path, ScanPiece, &size);
     if (LoadError != LOADERR_NONE) {
@@ -295,12 +298,11 @@ void ShowTable(const char *path)
     SetAttrs(MainWindow, MUIA_Window_Title, WindowTitle, TAG_DONE);
     SetAttrs(QuoteListview, MUIA_Disabled, TRUE, TAG_DONE);
 
-    // The first pass needs nothing but the new text, and its counts are
-    // published only after the list is cleared; running it with the read
-    // gives the text's length (up to a NUL) without a pass of its own.
-    LONG length = CountAndMark(reinterpret_cast<unsigned char *>(loaded), static_cast<LONG>(size));
-    LONG rows = 0, columns = 0;
-    AddUpStretches(&rows, &columns);
+    // The first pass ran with the read; its counts, taken in order, give the
+    // text's length (up to a NUL), and they are published only after the
+    // list is cleared.
+    LONG length = 0, rows = 0, columns = 0;
+    size_t pieces = AddUpPieces(size, &length, &rows, &columns);
 
     TableInfo.textLength = length;
     TableInfo.missingCell = TableInfo.textLength + 1;
@@ -320,14 +322,16 @@ void ShowTable(const char *path)
     unsigned long long elements =
         static_cast<unsigned long long>(TableInfo.rows) * static_cast<unsigned long long>(TableInfo.columns) + 1;
     if (!formatBuilt || !ResizeCellIndex(elements) || !ResizeEntryCells(TableInfo.columns)) {
-        // Nothing may read an index that is not there.
+        // Nothing may read an index that is not there; the text is cut all the same.
         TableInfo.rows = 0;
         TableInfo.columns = 0;
+        PlaceJobs(pieces, false);
+        RunStretches(pieces, WorkersFor(size), IndexPiece, nullptr);
         ixemul_printf("MUI Memory error...\n");
         SetAttrs(QuoteListview, MUIA_Disabled, FALSE, TAG_DONE);
         return;
     }
 
-    IndexAndFill();
+    IndexAndFill(pieces, WorkersFor(size));
     SetAttrs(QuoteListview, MUIA_Disabled, FALSE, TAG_DONE);
 }

@@ -19,3 +19,5 @@ void SetParallelScan(size_t threshold, size_t stretchBytes)
     ParallelThreshold = threshold;
     ChosenStretch = stretchBytes;
 }
+
+void SetStretchesLastFirst(BOOL lastFirst) { StretchesLastFirst = lastFirst; }

@@ -157,6 +157,10 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
+    bool targets = true;
+    for (int i = 1; i < argc; ++i)
+        if (strcmp(argv[i], "--no-targets") == 0)
+            targets = false;
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -187,7 +191,8 @@ int main(int argc, char **argv)
     paths.quotes1m = quotes;
     paths.quotes13m = big;
     paths.polars = POLARS_FOLDER;
-    RunTargets(paths);
+    if (targets)
+        RunTargets(paths);
     std::filesystem::remove_all(Folder);
     return 0;
 }

@@ -1,4 +1,4 @@
-// Every form of the scanner (byte by byte, SSE2, AVX2), on one thread (the
+// Every form of the scanner (byte by byte, SSE2, AVX2, AVX-512), on one thread (the
 // text read whole or in pieces) and cut into stretches on several threads,
 // against a plain byte-by-byte reading of the
 // table rules on random texts full of separators, quotes, line ends,
@@ -124,9 +124,13 @@ TEST_P(Reference, ScannerMatchesTheByteByByteRules)
         size_t stretchBytes = stretch(random);
         if (GetParam().cut != Whole)
             SetParallelScan(GetParam().cut == Pieces ? SIZE_MAX : 1, stretchBytes);
+        // Now and then the stretches' jobs go last first: one that wrote into
+        // the next one's share would then leave its mark.
+        SetStretchesLastFirst(round % 3 == 2);
         Expected e = ByTheRules(file);
         Show(file);
-        SCOPED_TRACE(::testing::PrintToString(file) + " in stretches of " + std::to_string(stretchBytes));
+        SCOPED_TRACE(::testing::PrintToString(file) + " in stretches of " + std::to_string(stretchBytes) +
+                     (round % 3 == 2 ? ", last first" : ""));
         ASSERT_EQ(TableInfo.textLength, static_cast<LONG>(e.text.size()));
         ASSERT_EQ(TableInfo.rows, e.rows);
         ASSERT_EQ(TableInfo.columns, e.columns);
@@ -137,10 +141,17 @@ TEST_P(Reference, ScannerMatchesTheByteByByteRules)
 }
 
 const ScanWay ScanWays[] = {
-    {"Plain", SCANNER_PLAIN, Whole},          {"Sse2", SCANNER_SSE2, Whole},
-    {"Avx2", SCANNER_AVX2, Whole},            {"PlainPieces", SCANNER_PLAIN, Pieces},
-    {"Avx2Pieces", SCANNER_AVX2, Pieces},     {"PlainStretched", SCANNER_PLAIN, Stretches},
-    {"Sse2Stretched", SCANNER_SSE2, Stretches}, {"Avx2Stretched", SCANNER_AVX2, Stretches},
+    {"Plain", SCANNER_PLAIN, Whole},
+    {"Sse2", SCANNER_SSE2, Whole},
+    {"Avx2", SCANNER_AVX2, Whole},
+    {"Avx512", SCANNER_AVX512, Whole},
+    {"PlainPieces", SCANNER_PLAIN, Pieces},
+    {"Avx2Pieces", SCANNER_AVX2, Pieces},
+    {"Avx512Pieces", SCANNER_AVX512, Pieces},
+    {"PlainStretched", SCANNER_PLAIN, Stretches},
+    {"Sse2Stretched", SCANNER_SSE2, Stretches},
+    {"Avx2Stretched", SCANNER_AVX2, Stretches},
+    {"Avx512Stretched", SCANNER_AVX512, Stretches},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scanner, Reference, ::testing::ValuesIn(ScanWays),
@@ -174,8 +185,10 @@ TEST_F(TableTest, EveryStretchEdgeGivesTheOneThreadResult)
             // Pieces on one thread first, then stretches on several.
             bool pieces = stretch <= t.text.size();
             SetParallelScan(pieces ? SIZE_MAX : 1, pieces ? stretch : stretch - t.text.size());
+            SetStretchesLastFirst(stretch % 2 == 1);
             Show(t.text);
-            SCOPED_TRACE((pieces ? "pieces of " : "stretches of ") + std::to_string(stretch));
+            SCOPED_TRACE((pieces ? "pieces of " : "stretches of ") + std::to_string(stretch) +
+                         (stretch % 2 == 1 ? ", last first" : ""));
             ASSERT_EQ(CellIndex(), cells);
             ASSERT_EQ(std::string(TableInfo.text, TableInfo.textLength), cut);
             ASSERT_EQ(DrawnEntries(), entries);

@@ -31,6 +31,7 @@ void TableTest::SetUp()
     SetCellIndexBudget(0);
     SetPlainScanner(FALSE);
     SetParallelScan(0, 0);
+    SetStretchesLastFirst(FALSE);
     SetScannerForm(SCANNER_BEST);
 }
 

@@ -3,8 +3,9 @@
 // and every entry. AddressSanitizer catches any read outside the text or the
 // index; the checks below catch texts handed out that lie outside the table.
 // The same bytes are then shown again, read in pieces on one thread or cut
-// into stretches on several (of a size the input picks), by another form of
-// the scanner: the table must come out the same, byte for byte.
+// into stretches on several (of a size the input picks, their jobs taken in
+// order or last first), by another form of the scanner: the table must come
+// out the same, byte for byte.
 #include <table/table.h>
 #include <table/internal.h>
 #include <table/testing.h>
@@ -77,9 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
     const Shown oneThread = WhatIsShown();
     unsigned char pick = size > 0 ? data[size / 2] : 0;
     SetParallelScan(pick & 1 ? SIZE_MAX : 1, 1 + pick % 97);
-    SetScannerForm(size % 2 == 0 ? SCANNER_PLAIN : SCANNER_SSE2);
+    SetStretchesLastFirst((pick & 2) != 0);
+    static const LONG otherForms[] = {SCANNER_PLAIN, SCANNER_SSE2, SCANNER_AVX2};
+    if (!SetScannerForm(otherForms[size % 3]))
+        SetScannerForm(SCANNER_PLAIN);
     ShowTable(FuzzFile.c_str());
     SetParallelScan(0, 0);
+    SetStretchesLastFirst(FALSE);
     SetScannerForm(SCANNER_BEST);
     if (LoadError != 0 || !(WhatIsShown() == oneThread))
         abort();

@@ -12,7 +12,10 @@ void SetPlainScanner(BOOL plain);
 // Picks a form of the scanner (SCANNER_*); FALSE when this processor lacks it.
 BOOL SetScannerForm(LONG form);
 // Cuts texts of `threshold` bytes or more into stretches of `stretchBytes`,
-// scanned on several threads (0, 0: the program's own choice).
+// scanned on several threads (0 stretch bytes: the program's own choice).
 void SetParallelScan(size_t threshold, size_t stretchBytes);
+// Takes the jobs of each parallel step last first (so one that writes into
+// the share of the next is overwritten, and caught, instead of the other way).
+void SetStretchesLastFirst(BOOL lastFirst);
 // Lowers the memory budget that the cell index may take (0: half the machine's memory).
 void SetCellIndexBudget(unsigned long long bytes);
