@@ -117,6 +117,11 @@ std::string BigTable()
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && strcmp(argv[1], "--floor-parallel") == 0) {
+        long long lines = ReadAndCountLinesOnAllCores(argv[2]);
+        printf("%lld\n", lines);
+        return lines < 0 ? 1 : 0;
+    }
     if (argc == 3 && (strcmp(argv[1], "--floor") == 0 || strcmp(argv[1], "--floor-plain") == 0)) {
         long long lines = ReadAndCountLines(argv[2], strcmp(argv[1], "--floor") == 0);
         printf("%lld\n", lines);

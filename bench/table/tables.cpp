@@ -1,13 +1,18 @@
 // Generators of the benchmark's tables, and the read-and-count floor.
 #include "tables.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sched.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 bool WriteQuoteLike(const std::string &path, size_t rows)
 {
@@ -52,9 +57,21 @@ std::string Quoted(size_t rows)
     return text;
 }
 
-long long ReadAndCountLines(const char *path, bool hugePages)
+// The buffer of the floors: 2 MiB-aligned and advised for huge pages, or plain.
+static char *FloorBuffer(size_t size, bool hugePages)
 {
     const size_t hugePage = 2u << 20;
+    if (!hugePages)
+        return static_cast<char *>(malloc(size + 1));
+    size_t rounded = (size + 1 + hugePage - 1) / hugePage * hugePage;
+    char *buffer = static_cast<char *>(aligned_alloc(hugePage, rounded));
+    if (buffer != nullptr)
+        madvise(buffer, rounded, MADV_HUGEPAGE);
+    return buffer;
+}
+
+long long ReadAndCountLinesOnAllCores(const char *path)
+{
     int fd = open(path, O_RDONLY);
     struct stat info;
     if (fd < 0 || fstat(fd, &info) != 0) {
@@ -63,15 +80,51 @@ long long ReadAndCountLines(const char *path, bool hugePages)
         return -1;
     }
     size_t size = static_cast<size_t>(info.st_size);
-    char *buffer;
-    if (hugePages) {
-        size_t rounded = (size + 1 + hugePage - 1) / hugePage * hugePage;
-        buffer = static_cast<char *>(aligned_alloc(hugePage, rounded));
-        if (buffer != nullptr)
-            madvise(buffer, rounded, MADV_HUGEPAGE);
-    } else {
-        buffer = static_cast<char *>(malloc(size + 1));
+    char *buffer = FloorBuffer(size, true);
+    cpu_set_t set;
+    size_t cores = sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<size_t>(CPU_COUNT(&set)) : 1;
+    size_t stretch = (size / std::max<size_t>(cores, 1) + 4095) / 4096 * 4096;
+    std::vector<long long> lines(cores, 0);
+    std::atomic<bool> failed{buffer == nullptr};
+    auto work = [&](size_t k) {
+        size_t begin = std::min(size, k * stretch), end = k + 1 == cores ? size : std::min(size, begin + stretch);
+        for (size_t at = begin; at < end && !failed;) {
+            ssize_t n = pread(fd, buffer + at, end - at, static_cast<off_t>(at));
+            if (n <= 0)
+                failed = true;
+            else
+                at += static_cast<size_t>(n);
+        }
+        for (const char *at = buffer + begin, *stop = buffer + end;
+             !failed && (at = static_cast<const char *>(memchr(at, '\n', static_cast<size_t>(stop - at)))); ++at)
+            ++lines[k];
+    };
+    std::vector<std::thread> threads;
+    for (size_t k = 1; k < cores && buffer != nullptr; ++k)
+        threads.emplace_back(work, k);
+    if (buffer != nullptr)
+        work(0);
+    for (std::thread &thread : threads)
+        thread.join();
+    close(fd);
+    free(buffer);
+    long long total = 0;
+    for (long long n : lines)
+        total += n;
+    return failed ? -1 : total;
+}
+
+long long ReadAndCountLines(const char *path, bool hugePages)
+{
+    int fd = open(path, O_RDONLY);
+    struct stat info;
+    if (fd < 0 || fstat(fd, &info) != 0) {
+        if (fd >= 0)
+            close(fd);
+        return -1;
     }
+    size_t size = static_cast<size_t>(info.st_size);
+    char *buffer = FloorBuffer(size, hugePages);
     size_t got = 0;
     while (buffer != nullptr && got < size) {
         ssize_t n = read(fd, buffer + got, size - got);

@@ -16,3 +16,6 @@ std::string Quoted(size_t rows);
 // for huge pages, or plain malloc), then every line end found with memchr.
 // Returns the line ends, or -1 when the file cannot be read.
 long long ReadAndCountLines(const char *path, bool hugePages);
+// The floor on all cores: every core this process may run on preads its
+// stretch of the file into one huge-page buffer and counts its line ends.
+long long ReadAndCountLinesOnAllCores(const char *path);
