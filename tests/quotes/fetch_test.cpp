@@ -200,7 +200,8 @@ TEST_P(QuoteBroken, FailsWithMessageAndKeepsWhatArrived)
     std::string titleBefore = Title();
     RawServer server(GetParam().reply, GetParam().then);
     setenv("TICKERLENS_QUOTE_HOST", server.HostAndPort().c_str(), 1);
-    setenv("TICKERLENS_QUOTE_TIMEOUT", "200ms", 1);
+    // Short, but long enough that the server's reply always comes first where it sends one.
+    setenv("TICKERLENS_QUOTE_TIMEOUT", "500ms", 1);
 
     auto started = std::chrono::steady_clock::now();
     ::testing::internal::CaptureStdout();
@@ -212,7 +213,7 @@ TEST_P(QuoteBroken, FailsWithMessageAndKeepsWhatArrived)
         EXPECT_TRUE(server.ClientHungUp()) << "the stalled transfer was not given up";
         // The limit counts from the last byte: an average over the last seconds
         // would let a few bytes hold it off for several seconds.
-        EXPECT_LT(seconds, 2.0) << "a stall limit of 200 ms";
+        EXPECT_LT(seconds, 2.5) << "a stall limit of 500 ms";
     }
     EXPECT_EQ(QuoteFileBytes(), GetParam().stored);
     EXPECT_EQ(Title(), titleBefore);

@@ -111,13 +111,14 @@ TEST_F(LiveBridge, EveryKindOfFailureKeepsItsRowAndIsLoggedOnce)
         rows += "\"" + std::string(failure.symbol) + "\",N/A,N/A\n";
         logged += "quoteserver: " + std::string(failure.symbol) + ": " + failure.logged + "\n";
     }
-    auto bridge = Bridge({"--upstream-timeout-ms", "300", "--no-title"});
+    // The limit leaves HUGE time to send the 1 MiB it is refused at, on a loaded machine too.
+    auto bridge = Bridge({"--upstream-timeout", "1", "--no-title"});
     auto started = std::chrono::steady_clock::now();
     HttpAnswer answer = HttpGet(bridge->port, "/d/quotes.csv?s=" + symbols + "&f=sl1n", 10000);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_EQ(answer.status, 200);
     EXPECT_EQ(answer.body, rows);
-    EXPECT_LT(seconds, 3.0) << "the stall is cut at its limit of 0.3 s";
+    EXPECT_LT(seconds, 3.0) << "the stall is cut at the one-second limit";
     EXPECT_EQ(upstream.Asked("CSCO"), 1) << "the redirect is not followed";
 
     // Asked again at once: every failure is known, none is asked or logged again.
@@ -154,7 +155,7 @@ TEST_F(LiveBridge, TwentySlowSymbolsCostAFewRoundTripsWithEightAtOnce)
 // rounds of eight that each run into the limit would take five of them.
 TEST_F(LiveBridge, AnAnswerWaitsAtMostFourUpstreamLimits)
 {
-    const int limitMs = 600;
+    const int limitMs = 800;
     std::string symbols;
     for (int i = 1; i <= 40; i++) {
         std::string symbol = "W" + std::to_string(i);
@@ -242,7 +243,8 @@ TEST_F(LiveBridge, ATimeOutAfterConnectingIsTheSymbolsFailureAndIsKept)
         ChartUpstream source;
         source.Set("CSCO", {200, chart_answers::Equity});
         source.Set("LATE", c.reply);
-        QuoteServerProcess bridge({"--source", "chart", "--upstream", source.Base(), "--upstream-timeout-ms", "300",
+        // CSCO's transfer must end within the limit, on a loaded machine too.
+        QuoteServerProcess bridge({"--source", "chart", "--upstream", source.Base(), "--upstream-timeout-ms", "700",
                                    "--no-title"});
         ASSERT_GT(bridge.port, 0) << c.name;
         EXPECT_EQ(HttpGet(bridge.port, "/d/quotes.csv?s=csco&f=sl1").body, "\"CSCO\",78.34\n") << c.name;

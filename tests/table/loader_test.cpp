@@ -17,6 +17,7 @@ namespace {
 struct LoadedFile {
     const char *name;
     std::string bytes;
+    size_t patternSize = 0; // above 0: the bytes are Pattern(patternSize), made when the case runs
 };
 
 std::string Pattern(size_t size)
@@ -32,8 +33,9 @@ const LoadedFile LoadedFiles[] = {
     {"SmallTable", "a,b\nd\n"},
     {"NulBytesAreReadWhole", std::string("a\0b\0\0c", 6)},
     {"ErrorTextAsContentIsNoError", "File not found"},
-    {"EveryByteValue", Pattern(256 * 3)},
-    {"LargerThanTheHugePageThreshold", Pattern(5 * 1024 * 1024 + 3)},
+    {"EveryByteValue", "", 256 * 3},
+    // Made in every process of the test program, its 5 MiB would cost each a tenth of a second.
+    {"LargerThanTheHugePageThreshold", "", 5 * 1024 * 1024 + 3},
 };
 
 // Shown in test names and failure messages in place of the case's bytes.
@@ -43,7 +45,7 @@ class LoaderFile : public TableTest, public ::testing::WithParamInterface<Loaded
 
 TEST_P(LoaderFile, ComesBackByteForByte)
 {
-    const std::string &bytes = GetParam().bytes;
+    const std::string bytes = GetParam().patternSize ? Pattern(GetParam().patternSize) : GetParam().bytes;
     std::string path = WriteFile("file", bytes);
     char *buffer = LoadTextFile(path.c_str());
     ASSERT_NE(buffer, nullptr);
