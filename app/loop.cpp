@@ -1,6 +1,7 @@
 // The main loop and the command dispatch: MainLoop asks the application for the
 // next command identifier, runs its action from Commands (a table of
-// {identifier, action}) to completion, and waits for the toolkit's signals.
+// {identifier, action}) to completion, lets the automatic refresh follow
+// (refresh.cpp), and waits for the toolkit's signals and the refresh's timer.
 // The actions of the menu items are here; those of the buttons are the
 // interface's (ui/notify.cpp). Start at MainLoop.
 #include "app.h"
@@ -58,9 +59,11 @@ static void Quit(void)
     Running = FALSE;
 }
 
+// As dialogs do, it opens with its first field active, so typing fills it.
 static void OpenPreferences(void)
 {
     SetAttrs(SettingsWindow, MUIA_Window_Open, TRUE);
+    SetAttrs(SettingsWindow, MUIA_Window_ActiveObject, DefaultSymbolField);
 }
 
 // A missing file is no error: the table on show and the title stay as they are.
@@ -101,6 +104,7 @@ static const struct Command Commands[] = {
     {CMD_PREFERENCES, OpenPreferences},
     {CMD_DELETE_QUOTE_FILE, DeleteQuoteFile},
     {CMD_MUI_SETTINGS, OpenMuiSettings},
+    {CMD_REFRESH_AUTOMATICALLY, ToggleRefresh},
     {CMD_CHART, Chart},
     {CMD_GET_QUOTE, GetQuote},
     {CMD_CLEAR_SYMBOLS, ClearSymbols},
@@ -126,11 +130,16 @@ void MainLoop(void)
 {
     Signals = 0;
     AboutMuiWindow = 0; // none yet in this run
+    OpenRefresh();
+    ULONG arrived = 0;
     while (Running) {
         LONG identifier = static_cast<LONG>(DoMethod(App, MUIM_Application_NewInput, &Signals));
         RunCommand(identifier);
+        FollowRefresh(arrived);
+        arrived = 0;
         // No wait after an action that ended the loop, nor while the toolkit asks for none.
         if (Running && Signals)
-            Wait(Signals);
+            arrived = Wait(Signals | RefreshSignal());
     }
+    CloseRefresh();
 }

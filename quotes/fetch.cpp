@@ -52,6 +52,11 @@ static struct BodyRecord {
 
 // Rebuilt from the start at every call; it grows with the fields.
 static std::string RequestText;
+// The fields' texts as the last download read them.
+static std::string RequestedSymbols, RequestedTags;
+
+ULONG DownloadsEnded = 0;
+LONG LastDownloadOutcome = 0;
 
 // How the download under way ends; the status line says it.
 static struct DownloadOutcome Outcome;
@@ -418,11 +423,20 @@ LONG FetchQuotes(void)
 {
     const char *symbols = FieldText(SymbolField);
     const char *tags = FieldText(TagField);
+    RequestedSymbols = symbols;
+    RequestedTags = tags;
     SetAttrs(App, MUIA_Application_Sleep, TRUE);
     SetSignal(0, SIGBREAKF_CTRL_C); // a break from before is not meant for this transfer
     LONG outcome = Download(symbols, tags);
     if (outcome != 0)
         ReportFailure();
     SetAttrs(App, MUIA_Application_Sleep, FALSE);
+    LastDownloadOutcome = outcome;
+    DownloadsEnded++;
     return outcome;
+}
+
+BOOL FieldsAsRequested(void)
+{
+    return RequestedSymbols == FieldText(SymbolField) && RequestedTags == FieldText(TagField);
 }

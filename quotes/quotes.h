@@ -28,3 +28,10 @@ void ClockText(long long when, char text[CLOCK_TEXT_SIZE]);
 LONG ShowChart(void);
 // A range button (0 to CHART_RANGES - 1) was pressed: the next ShowChart shows it.
 void AskChartRange(LONG range);
+
+// Every download that ended, good or failed, counts here; FetchQuotes' result
+// for the last one. The automatic refresh (app/) follows them.
+extern ULONG DownloadsEnded;
+extern LONG LastDownloadOutcome;
+// TRUE while both main-window fields hold the texts the last download was asked with.
+BOOL FieldsAsRequested(void);

@@ -7,6 +7,7 @@ struct Object *App, *MainWindow, *SettingsWindow, *QuoteList, *QuoteListview;
 struct Object *SymbolField, *TagField, *DefaultSymbolField, *DefaultTagField;
 struct Object *GetQuoteButton, *ClearSymbolsButton, *ClearTagsButton;
 struct Object *SaveButton, *UseButton, *CancelButton;
+struct Object *RefreshIntervalField, *RefreshMenuItem;
 struct Object *ChartWindow, *ChartTopLine, *ChartPlot;
 struct Object *ChartRangeButtons[CHART_RANGES];
 
@@ -15,8 +16,8 @@ void ForgetHandles(void)
     struct Object **handles[] = {&MainWindow, &SettingsWindow, &QuoteList, &QuoteListview,
                                  &SymbolField, &TagField, &DefaultSymbolField, &DefaultTagField,
                                  &GetQuoteButton, &ClearSymbolsButton, &ClearTagsButton,
-                                 &SaveButton, &UseButton, &CancelButton,
-                                 &ChartWindow, &ChartTopLine, &ChartPlot};
+                                 &SaveButton, &UseButton, &CancelButton, &RefreshIntervalField,
+                                 &RefreshMenuItem, &ChartWindow, &ChartTopLine, &ChartPlot};
     for (struct Object **handle : handles)
         *handle = 0;
     for (struct Object *&button : ChartRangeButtons)

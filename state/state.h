@@ -14,6 +14,7 @@ extern struct Object *App, *MainWindow, *SettingsWindow, *QuoteList, *QuoteListv
 extern struct Object *SymbolField, *TagField, *DefaultSymbolField, *DefaultTagField;
 extern struct Object *GetQuoteButton, *ClearSymbolsButton, *ClearTagsButton;
 extern struct Object *SaveButton, *UseButton, *CancelButton;
+extern struct Object *RefreshIntervalField, *RefreshMenuItem;
 // The chart window: its top line, its range buttons (1D 5D 1M 6M 1Y 5Y) and the chart.
 #define CHART_RANGES 6
 extern struct Object *ChartWindow, *ChartTopLine, *ChartPlot;

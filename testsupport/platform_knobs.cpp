@@ -2,7 +2,7 @@
 // no test state: before main this file takes over its entry points (layer.h),
 // and the replacements withhold libraries, fail classes, log every open and
 // close, keep the last requester, count beeps, answer headless requesters,
-// feed a headless Wait and point PROGDIR: elsewhere, each then calling the
+// feed a headless Wait, shorten timer.device's second and point PROGDIR: elsewhere, each then calling the
 // layer's own entry. Start at TakeOver at the bottom.
 #include "layer.h"
 
@@ -41,6 +41,9 @@ InputIdleHandler IdleHandler = nullptr;
 APTR IdleUser = nullptr;
 
 std::string ProgramDir; // empty: the program's own folder
+
+ULONG TimerSecond = 0; // microseconds of one second of timer.device; 0: the layer's own
+TimerSecondEntry *OwnTimerSecond;
 
 void Log(const char *what, CONST_STRPTR name)
 {
@@ -107,6 +110,8 @@ bool ScriptedIdle()
     return true;
 }
 
+ULONG ChosenTimerSecond() { return TimerSecond ? TimerSecond : OwnTimerSecond(); }
+
 std::string ChosenProgramFolder() { return ProgramDir.empty() ? OwnProgramFolder() : ProgramDir; }
 
 struct TakeOver {
@@ -118,6 +123,7 @@ struct TakeOver {
         OwnRequest = std::exchange(RequestVector, RecordedRequest);
         OwnBeep = std::exchange(BeepVector, CountedBeep);
         OwnProgramFolder = std::exchange(ProgramFolderVector, ChosenProgramFolder);
+        OwnTimerSecond = std::exchange(TimerSecondVector, ChosenTimerSecond);
         IdleVector = ScriptedIdle; // the layer's own only says that no input can come
     }
 } TakenOver;
@@ -176,7 +182,12 @@ void Platform_Reset(void)
     Answers.clear();
     IdleHandler = nullptr;
     IdleUser = nullptr;
+    ResetPorts();
+    ResetTimer();
+    TimerSecond = 0;
 }
+
+void Platform_SetTimerSecond(ULONG micros) { TimerSecond = micros; }
 
 void Input_SetIdleHandler(InputIdleHandler handler, APTR user)
 {

@@ -14,6 +14,10 @@
 #include "state/state.h"
 #include "table/table.h"
 
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
 // DispatchHook's selectors (the first word of its message).
 enum {
     DISPATCH_SHUTDOWN = 0,     // the main window's close gadget; value: the install flag
@@ -26,6 +30,8 @@ enum {
 static IPTR DispatchHook(struct Hook *hook, APTR object, APTR message);
 static struct Hook DispatchHookRecord = {{0, 0}, HOOK_GATE_ENTRY, DispatchHook, 0};
 
+LONG RefreshSeconds = REFRESH_SECONDS_DEFAULT;
+
 static void NotifyHook(struct Object *source, ULONG attribute, IPTR trigger, LONG selector)
 {
     DoMethod(source, MUIM_Notify, attribute, trigger, App, 5, MUIM_CallHook, &DispatchHookRecord, selector, 0,
@@ -37,6 +43,34 @@ static void NotifyReturnId(struct Object *button, LONG identifier)
     DoMethod(button, MUIM_Notify, MUIA_Pressed, FALSE, App, 2, MUIM_Application_ReturnID, identifier);
 }
 
+// "Refresh every (s):" into RefreshSeconds: a whole number of seconds, held
+// within its range; a text that is no number keeps the interval in force. The
+// field is set to what applies, so it never shows a value that is not used.
+static void ApplyRefreshInterval(void)
+{
+    IPTR contents = 0;
+    GetAttr(MUIA_String_Contents, RefreshIntervalField, &contents);
+    const char *shown = contents ? reinterpret_cast<const char *>(contents) : "";
+    const char *text = shown;
+    while (*text == ' ')
+        text++;
+    long long seconds = 0;
+    const char *at = text;
+    for (; *at >= '0' && *at <= '9'; at++)
+        if (seconds <= REFRESH_SECONDS_MAX)
+            seconds = seconds * 10 + (*at - '0');
+    while (*at == ' ')
+        at++;
+    if (at != text && *at == '\0')
+        RefreshSeconds = (LONG)(seconds < REFRESH_SECONDS_MIN   ? REFRESH_SECONDS_MIN
+                                : seconds > REFRESH_SECONDS_MAX ? REFRESH_SECONDS_MAX
+                                                                : seconds);
+    char applied[16];
+    snprintf(applied, sizeof applied, "%ld", (long)RefreshSeconds);
+    if (strcmp(applied, shown) != 0)
+        SetAttrs(RefreshIntervalField, MUIA_String_Contents, applied);
+}
+
 // The settings window's texts into the main window's fields. Both are read
 // before either is set: a read gives the field's own storage.
 static void CopyDefaults(void)
@@ -46,6 +80,7 @@ static void CopyDefaults(void)
     GetAttr(MUIA_String_Contents, DefaultSymbolField, &symbols);
     SetAttrs(TagField, MUIA_String_Contents, tags);
     SetAttrs(SymbolField, MUIA_String_Contents, symbols);
+    ApplyRefreshInterval();
 }
 
 static void InstallNotifications(void)
@@ -64,12 +99,16 @@ static void InstallNotifications(void)
     NotifyReturnId(UseButton, CMD_SETTINGS_USE);
     NotifyReturnId(CancelButton, CMD_SETTINGS_CANCEL);
 
-    DoMethod(SettingsWindow, MUIM_Window_SetCycleChain, DefaultSymbolField, DefaultTagField, SaveButton, UseButton,
-             CancelButton, nullptr);
+    DoMethod(SettingsWindow, MUIM_Window_SetCycleChain, DefaultSymbolField, DefaultTagField, RefreshIntervalField,
+             SaveButton, UseButton, CancelButton, nullptr);
 
     NotifyReturnId(ClearSymbolsButton, CMD_CLEAR_SYMBOLS);
     NotifyReturnId(ClearTagsButton, CMD_CLEAR_TAGS);
     NotifyReturnId(GetQuoteButton, CMD_GET_QUOTE);
+    // Return in either main field works "Get Quote!".
+    for (struct Object *field : {SymbolField, TagField})
+        DoMethod(field, MUIM_Notify, MUIA_String_Acknowledge, MUIV_EveryTime, App, 2, MUIM_Application_ReturnID,
+                 CMD_GET_QUOTE);
 
     // The entry view: call hooks with selectors of their own, so they run at
     // once inside the toolkit's processing like the list's cursor moves do.

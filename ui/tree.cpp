@@ -1,7 +1,7 @@
 // CreateApplication: the whole object tree in one pass — the application, the
 // main window (two input rows, the table list beside the entry view, the
-// "Get Quote!" row, the menu strip from MainMenu), the settings window and
-// the chart window.
+// "Get Quote!" row, the menu strip from MainMenu), the settings window (the
+// two defaults and the refresh interval) and the chart window.
 // Children are made before the group that takes them; a group, window or
 // application given a missing child fails as a whole, so one null result at
 // the top is the only check. Start reading at CreateApplication.
@@ -15,6 +15,10 @@
 
 #include "state/state.h"
 #include "table/table.h"
+
+#define STRINGIFY(x) #x
+#define TEXT_OF(x) STRINGIFY(x)
+#define REFRESH_DEFAULT_TEXT TEXT_OF(REFRESH_SECONDS_DEFAULT)
 
 #define MAKE_ID(a, b, c, d) ((ULONG)(a) << 24 | (ULONG)(b) << 16 | (ULONG)(c) << 8 | (ULONG)(d))
 
@@ -31,6 +35,7 @@ static const struct NewMenu MainMenu[] = {
     {NM_TITLE, "Settings", 0, 0, 0, (APTR)CMD_MENU_SETTINGS},
     {NM_ITEM, "Preferences...", 0, 0, 0, (APTR)CMD_PREFERENCES},
     {NM_ITEM, "Delete 'stockquote.csv'", 0, 0, 0, (APTR)CMD_DELETE_QUOTE_FILE},
+    {NM_ITEM, "Refresh Automatically", "R", CHECKIT | MENUTOGGLE, 0, (APTR)CMD_REFRESH_AUTOMATICALLY},
     {NM_ITEM, NM_BARLABEL, 0, 0, 0, 0},
     {NM_ITEM, "MUI...", 0, 0, 0, (APTR)CMD_MUI_SETTINGS},
     {NM_END, 0, 0, 0, 0, 0},
@@ -75,7 +80,8 @@ static struct Object *Label(CONST_STRPTR text)
 
 static struct Object *TextField(BOOL cycleChain, ULONG objectId)
 {
-    // Only the two defaults carry an identifier, so the store keeps nothing else.
+    // Only the settings fields (and the refresh checkmark) carry an identifier,
+    // so the store keeps nothing else.
     return MUI_NewObject(MUIC_BetterString,
                          MUIA_Frame, MUIV_Frame_String,
                          MUIA_CycleChain, cycleChain,
@@ -139,13 +145,20 @@ static struct Object *NewSettingsWindow(void)
 {
     DefaultSymbolField = TextField(FALSE, 1);
     DefaultTagField = TextField(FALSE, 2);
+    // Stored settings from before the interval existed leave it at its default.
+    RefreshIntervalField = MUI_NewObject(MUIC_BetterString,
+                                         MUIA_Frame, MUIV_Frame_String,
+                                         MUIA_ObjectID, 3,
+                                         MUIA_String_Contents, REFRESH_DEFAULT_TEXT);
     struct Object *fields = MUI_NewObject(MUIC_Group,
                                           MUIA_Group_Columns, 2,
                                           MUIA_Frame, MUIV_Frame_Group,
                                           Child, Label("Stock Symbol(s):"),
                                           Child, DefaultSymbolField,
                                           Child, Label("Yahoo Tag(s):"),
-                                          Child, DefaultTagField);
+                                          Child, DefaultTagField,
+                                          Child, Label("Refresh every (s):"),
+                                          Child, RefreshIntervalField);
 
     SaveButton = MUI_MakeObject(MUIO_Button, "_Save");
     UseButton = MUI_MakeObject(MUIO_Button, "_Use");
@@ -207,9 +220,19 @@ static struct Object *NewChartWindow(void)
                                                                Child, ChartPlot));
 }
 
+// The checkmark is stored with the settings, under a key of its own.
+static void KeepRefreshItem(void)
+{
+    RefreshMenuItem = MainWindow ? (struct Object *)DoMethod(MainWindow, MUIM_FindUData, CMD_REFRESH_AUTOMATICALLY)
+                                 : 0;
+    if (RefreshMenuItem)
+        SetAttrs(RefreshMenuItem, MUIA_ObjectID, REFRESH_ITEM_ID);
+}
+
 struct Object *CreateApplication(void)
 {
     MainWindow = NewMainWindow();
+    KeepRefreshItem();
     SettingsWindow = NewSettingsWindow();
     ChartWindow = NewChartWindow();
     struct Object *app = MUI_NewObject(MUIC_Application,

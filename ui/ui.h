@@ -17,6 +17,7 @@ struct Object;
 #define CMD_PREFERENCES 9
 #define CMD_DELETE_QUOTE_FILE 10
 #define CMD_MUI_SETTINGS 11
+#define CMD_REFRESH_AUTOMATICALLY 12
 #define CMD_CHART 14
 #define CMD_GET_QUOTE 44
 #define CMD_CLEAR_SYMBOLS 45
@@ -27,6 +28,15 @@ struct Object;
 
 struct Object *CreateApplication(void);
 void SetupNotifications(BOOL install);
+
+// The settings window's "Refresh every (s):" as last applied (start-up, Save,
+// Use): whole seconds from REFRESH_SECONDS_MIN to REFRESH_SECONDS_MAX.
+#define REFRESH_SECONDS_MIN 15
+#define REFRESH_SECONDS_MAX 86400
+#define REFRESH_SECONDS_DEFAULT 60
+extern LONG RefreshSeconds;
+// The store's key of the "Refresh Automatically" checkmark (the interval's is 3).
+#define REFRESH_ITEM_ID 4
 
 // The actions of identifiers 45 to 49.
 void ClearSymbols(void);

@@ -83,12 +83,14 @@ QFont StoredFont(const QString &baseName, FontRole role)
     return font;
 }
 
-void ShowConfigWindow(const QString &baseName, QWidget *owner, void (*applied)())
+bool ConfigWindowShown() { return !Open.isNull(); }
+
+QDialog *ShowConfigWindow(const QString &baseName, QWidget *owner, void (*applied)())
 {
     if (Open) {
         Open->raise();
         Open->activateWindow();
-        return;
+        return nullptr;
     }
     auto *dialog = new QDialog(owner); // transient for the main window: placed over it
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -140,6 +142,7 @@ void ShowConfigWindow(const QString &baseName, QWidget *owner, void (*applied)()
     }
     Open = dialog;
     dialog->show();
+    return dialog;
 }
 
 } // namespace platform::qt

@@ -1,7 +1,8 @@
 // QtView: what the object model tells the desktop view. Created builds a
 // widget (build.cpp), Changed mirrors one attribute into it, ListChanged only
 // notes the change (lists catch up before the next wait), Disposed takes the
-// widget down. Wait sleeps in Qt's event loop until the user's input is queued.
+// widget down. Wait sleeps in Qt's event loop until the user's input is queued
+// or a signal it waits for arrives (the layer's timer descriptor wakes it).
 // A widget's own change is not echoed back to it: the widgets queue their
 // input as this view's (InputFrom), and the model reports none of it back.
 #include "widgets.h"
@@ -15,7 +16,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QSocketNotifier>
 #include <QTimer>
 
 namespace platform::qt {
@@ -78,6 +81,12 @@ QtView::QtView()
 {
     Current = this;
     InstallKeyRouter();
+    if (SignalFd() >= 0) {
+        // Taking what is due also empties the descriptor, so it does not fire again
+        // in a nested event loop (a requester) where no Wait looks.
+        timers = new QSocketNotifier(SignalFd(), QSocketNotifier::Read);
+        QObject::connect(timers, &QSocketNotifier::activated, [] { SignalsArrived(0); });
+    }
 }
 
 QtView::~QtView()
@@ -85,6 +94,7 @@ QtView::~QtView()
     for (auto &entry : peers)
         if (IsWindow(entry.second) && entry.second.widget)
             delete entry.second.widget.data();
+    delete timers;
     if (Current == this)
         Current = nullptr;
 }
@@ -232,10 +242,9 @@ void QtView::Disposed(struct Object *object)
 ULONG QtView::Wait(ULONG mask)
 {
     SyncLists();
-    // No signal but the application's can arrive here: the program adds none of its own.
-    while (!InputPending())
+    while (!InputPending() && !SignalsArrived(mask))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return mask & InputSignal;
+    return InputPending() ? mask & InputSignal : 0;
 }
 
 LONG QtView::Request(struct Object *app, struct Object *window, CONST_STRPTR title, CONST_STRPTR gadgets,
@@ -255,12 +264,22 @@ void QtView::Beep()
     QApplication::beep();
 }
 
+bool QtView::ConfigWindowOpen() { return ConfigWindowShown(); }
+
+// The window stays open beside the others: its closing is the user's input,
+// which the program may wait for (an automatic refresh does).
 void QtView::OpenConfigWindow(struct Object *app)
 {
-    ShowConfigWindow(baseName, MainWindowOf(app), [] {
+    QDialog *dialog = ShowConfigWindow(baseName, MainWindowOf(app), [] {
         if (QtView *view = CurrentQtView())
             view->ApplyFonts();
     });
+    if (dialog)
+        QObject::connect(dialog, &QObject::destroyed, [app] {
+            QtView *view = CurrentQtView();
+            if (view && view->Find(app))
+                Input_ConfigWindowClosed(app);
+        });
 }
 
 } // namespace platform::qt

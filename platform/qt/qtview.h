@@ -20,6 +20,8 @@
 class QAction;
 class QAbstractItemModel;
 class QKeyEvent;
+class QDialog;
+class QSocketNotifier;
 
 namespace platform::qt {
 
@@ -48,6 +50,7 @@ public:
                  CONST_STRPTR text) override;
     void Beep() override;
     void OpenConfigWindow(struct Object *app) override;
+    bool ConfigWindowOpen() override;
     void Pump() override; // busy.cpp
 
     Peer *Find(struct Object *object);
@@ -64,6 +67,7 @@ private:
     void ApplyFonts();
 
     std::unordered_map<struct Object *, Peer> peers;
+    QSocketNotifier *timers = nullptr; // the layer's timer descriptor: wakes the event loop when one is due
     QString baseName = QStringLiteral("Application");
     bool syncScheduled = false;
 };
@@ -86,7 +90,10 @@ Qt::Alignment AlignmentOf(present::Align align);
 enum class FontRole { Text, List, Button };
 QFont StoredFont(const QString &baseName, FontRole role);
 void ForgetStoredFonts(); // read the set again at the next StoredFont
-void ShowConfigWindow(const QString &baseName, QWidget *owner, void (*applied)());
+// The configuration window beside the others; returns it when it was made now,
+// null when the one already open was raised.
+QDialog *ShowConfigWindow(const QString &baseName, QWidget *owner, void (*applied)());
+bool ConfigWindowShown();
 
 // The place of the window with this identifier: restored before showing (true
 // when the user had given it its size), stored on closing. Where the

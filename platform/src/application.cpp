@@ -7,9 +7,12 @@
 //   MUIA_Application_Sleep   isg  BOOL, nested: a count of TRUEs not yet matched by a FALSE
 //   MUIA_Application_Console isg  text, copied: the console line (console.cpp sets it on printf)
 //   MUIA_Application_SaveError ..g  text: why the last MUIM_Application_Save failed ("" after one that did not)
+//   MUIA_Application_ConfigOpen ..g BOOL: the view keeps its configuration window open
 //   MUIM_Application_NewInput (ULONG *signals)
 //   MUIM_Application_ReturnID (LONG id)
-//   MUIM_Application_Load / _Save (MUIV_Application_Load_ENV / _ENVARC)
+//   MUIM_Application_Load / _Save (MUIV_Application_Load_ENV / _ENVARC): fields,
+//       lists and menu items that carry an identifier (menu strips included)
+//   MUIM_Application_SaveObject (MUIV_Application_Save_*, Object *): that one value
 //   MUIM_Application_OpenConfigWindow (ULONG flags)
 //   MUIM_Application_InputBuffered (): the view's Pump, during a long operation
 #include "layer.h"
@@ -23,14 +26,17 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace platform {
+
 namespace {
 
 struct ApplicationData {
     std::string title, version, copyright, author, description, base, console;
     std::string saveError; // "PATH: REASON"
     LONG sleeping = 0; // TRUEs not yet matched by a FALSE
+    bool configOpen = false;
 };
 
 class ApplicationObject : public Object {
@@ -88,7 +94,43 @@ const std::string &Application_StoreName(ApplicationObject *app)
 
 StorePlace Application_Place(IPTR which) { return which == 0 ? StorePlace::Env : StorePlace::EnvArc; }
 
-// Every object with an identifier: its value as text (fields: their text; lists: the active position).
+// Every object the application owns, depth first: group children, and a
+// window's menu strip with its menus and items.
+void Application_WalkOwned(Object *object, std::vector<Object *> &out)
+{
+    out.push_back(object);
+    std::vector<Object *> owned;
+    object->Owned(owned);
+    for (Object *child : owned)
+        Application_WalkOwned(child, out);
+}
+
+std::vector<Object *> Application_Keyed(ApplicationObject *app)
+{
+    std::vector<Object *> all, keyed;
+    Application_WalkOwned(app, all);
+    for (Object *o : all)
+        if (o->objectId != 0)
+            keyed.push_back(o);
+    return keyed;
+}
+
+// One object's value as text (fields: their text; lists: the active position;
+// menu items: their checkmark), or false when it has none to store.
+bool Application_ValueOf(Object *o, std::string &out)
+{
+    IPTR value = 0;
+    if (const char *text = String_Text(o))
+        out = text;
+    else if (o->Get(MUIA_NList_Active, &value))
+        out = std::to_string(static_cast<LONG>(value));
+    else if (o->Get(MUIA_Menuitem_Checked, &value) || o->Get(MUIA_Selected, &value))
+        out = std::to_string(static_cast<LONG>(value));
+    else
+        return false;
+    return true;
+}
+
 IPTR Application_Save(ApplicationObject *app, IPTR which)
 {
     const std::string &name = Application_StoreName(app);
@@ -98,19 +140,29 @@ IPTR Application_Save(ApplicationObject *app, IPTR which)
         return FALSE;
     }
     std::map<std::string, std::string> values;
-    WalkTree(app, [&](Object *o) {
-        if (o->objectId == 0)
-            return true;
-        std::string key = std::to_string(o->objectId);
-        IPTR value = 0;
-        if (const char *text = String_Text(o))
-            values[key] = text;
-        else if (o->Get(MUIA_NList_Active, &value))
-            values[key] = std::to_string(static_cast<LONG>(value));
-        else if (o->Get(MUIA_Selected, &value))
-            values[key] = std::to_string(static_cast<LONG>(value));
-        return true;
-    });
+    for (Object *o : Application_Keyed(app)) {
+        std::string value;
+        if (Application_ValueOf(o, value))
+            values[std::to_string(o->objectId)] = value;
+    }
+    if (StoreSave(name, Application_Place(which), values))
+        return TRUE;
+    app->data.saveError = StoreSaveError();
+    return FALSE;
+}
+
+// The stored set as it is (none yet: an empty one), with this object's value put in.
+IPTR Application_SaveObject(ApplicationObject *app, IPTR which, Object *object)
+{
+    const std::string &name = Application_StoreName(app);
+    std::string value;
+    app->data.saveError.clear();
+    if (name.empty() || !IsLive(object) || object->objectId == 0 || ApplicationOf(object) != app
+        || !Application_ValueOf(object, value))
+        return FALSE;
+    std::map<std::string, std::string> values;
+    StoreLoad(name, Application_Place(which), values);
+    values[std::to_string(object->objectId)] = value;
     if (StoreSave(name, Application_Place(which), values))
         return TRUE;
     app->data.saveError = StoreSaveError();
@@ -124,13 +176,7 @@ IPTR Application_Load(ApplicationObject *app, IPTR which)
     std::map<std::string, std::string> values;
     if (name.empty() || !StoreLoad(name, Application_Place(which), values))
         return FALSE;
-    std::vector<Object *> keyed;
-    WalkTree(app, [&](Object *o) {
-        if (o->objectId != 0)
-            keyed.push_back(o);
-        return true;
-    });
-    for (Object *o : keyed) {
+    for (Object *o : Application_Keyed(app)) {
         if (!IsLive(o))
             continue; // a notification of an earlier field took it away
         auto found = values.find(std::to_string(o->objectId));
@@ -141,7 +187,7 @@ IPTR Application_Load(ApplicationObject *app, IPTR which)
             SetOne(o, MUIA_String_Contents, reinterpret_cast<IPTR>(text.c_str()), true);
         else {
             IPTR number = static_cast<IPTR>(static_cast<SIPTR>(std::strtol(text.c_str(), nullptr, 10)));
-            if (!SetOne(o, MUIA_NList_Active, number, true))
+            if (!SetOne(o, MUIA_NList_Active, number, true) && !SetOne(o, MUIA_Menuitem_Checked, number, true))
                 SetOne(o, MUIA_Selected, number, true);
         }
     }
@@ -159,8 +205,12 @@ IPTR ApplicationObject::Dispatch(Msg message)
         return Application_Load(this, message[1]);
     case MUIM_Application_Save:
         return Application_Save(this, message[1]);
+    case MUIM_Application_SaveObject:
+        return Application_SaveObject(this, message[1], reinterpret_cast<Object *>(message[2]));
     case MUIM_Application_OpenConfigWindow:
         CurrentView()->OpenConfigWindow(this);
+        if (IsLive(this) && CurrentView()->ConfigWindowOpen())
+            SetOne(this, MUIA_Application_ConfigOpen, TRUE, true);
         return TRUE;
     case MUIM_Application_InputBuffered:
         CurrentView()->Pump();
@@ -180,6 +230,14 @@ SetResult ApplicationObject::Set(ULONG attribute, IPTR &value, bool initial)
             failed = true;
         if (window && IsLive(window))
             Adopt(this, window); // a refused one still goes with the failed application
+        return SetResult::Changed;
+    }
+    if (attribute == MUIA_Application_ConfigOpen) {
+        bool open = value != 0;
+        value = open ? TRUE : FALSE;
+        if (open == data.configOpen)
+            return SetResult::Same;
+        data.configOpen = open;
         return SetResult::Changed;
     }
     if (attribute == MUIA_Application_Sleep) {
@@ -211,6 +269,10 @@ bool ApplicationObject::Get(ULONG attribute, IPTR *storage)
     }
     if (attribute == MUIA_Application_SaveError) {
         *storage = reinterpret_cast<IPTR>(data.saveError.c_str());
+        return true;
+    }
+    if (attribute == MUIA_Application_ConfigOpen) {
+        *storage = data.configOpen ? TRUE : FALSE;
         return true;
     }
     if (std::string *text = Application_Text(this, attribute)) {

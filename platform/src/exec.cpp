@@ -1,5 +1,6 @@
 // exec.library of this layer: the three libraries the program opens, with
-// versions of their own, Wait and the break signal (SetSignal). Opening and
+// versions of their own, Wait and the task's signals (SetSignal); ports and
+// devices are in ports.cpp. Opening and
 // closing go through vectors (layer.h), which the test knobs of testsupport/
 // take over to withhold a library and to log every open and close. Opening
 // muimaster.library first brings up the desktop view, if one is registered.
@@ -18,7 +19,7 @@ LibraryEntry Libraries[LIBRARY_COUNT] = {
     {"muimaster.library", 21, {}},
 };
 
-ULONG RaisedSignals = 0; // the break signal, once the user has cancelled
+ULONG RaisedSignals = 0; // the break signal once the user has cancelled, and the ports' signals
 
 LibraryEntry *FindLibrary(CONST_STRPTR name)
 {
@@ -83,7 +84,20 @@ struct Library *OpenLibrary(CONST_STRPTR name, ULONG version) { return OpenLibra
 
 void CloseLibrary(struct Library *library) { CloseLibraryVector(library); }
 
-ULONG Wait(ULONG mask) { return CurrentView()->Wait(mask); }
+// Signals that are up already return at once; otherwise the view sleeps until
+// input is queued or a signal of the mask arrives (a timer request that is due).
+ULONG Wait(ULONG mask)
+{
+    ULONG seen = 0;
+    if (!SignalsArrived(mask))
+        seen = CurrentView()->Wait(mask);
+    Timer_Collect();
+    ULONG arrived = RaisedSignals & mask;
+    RaisedSignals &= ~arrived;
+    if (InputPending())
+        arrived |= mask & InputSignal;
+    return arrived | (seen & mask);
+}
 
 ULONG SetSignal(ULONG newSignals, ULONG signalSet)
 {

@@ -28,7 +28,7 @@ const LONG InputPageRows = 20;
 // Events one pass applies at most: an action that queues input for ever cannot hang NewInput.
 const size_t InputMaxPerPass = 1000000;
 
-enum class InputKind { Press, Release, Click, Choose, Type, Key, Close, Activate, ListActivate, ListDoubleClick };
+enum class InputKind { Press, Release, Click, Choose, Type, Key, Close, Activate, ListActivate, ListDoubleClick, ConfigClosed };
 
 struct InputEvent {
     InputKind kind;
@@ -49,7 +49,7 @@ const View *Origin = nullptr; // the view whose input is being queued
 // button released meanwhile is let go as released away, so nothing stays pressed.
 bool HoldOff(InputKind kind, Object *object, LONG number)
 {
-    if (!Application_Sleeping(object))
+    if (kind == InputKind::ConfigClosed || !Application_Sleeping(object))
         return false;
     if ((kind == InputKind::Key && number == INPUTKEY_ESCAPE) || kind == InputKind::Close)
         RaiseSignals(SIGBREAKF_CTRL_C);
@@ -119,6 +119,12 @@ void ApplyChoose(Object *item)
     if (!IsLive(item) || !item->IsA(Kind::Menuitem) || !GetWord(item, MUIA_Menuitem_Enabled)
         || reinterpret_cast<CONST_STRPTR>(GetWord(item, MUIA_Menuitem_Title)) == NM_BARLABEL)
         return;
+    if (GetWord(item, MUIA_Menuitem_Checkit)) {
+        bool checked = GetWord(item, MUIA_Menuitem_Checked) != 0;
+        SetOne(item, MUIA_Menuitem_Checked, GetWord(item, MUIA_Menuitem_Toggle) ? !checked : TRUE, true);
+        if (!IsLive(item))
+            return;
+    }
     SetOne(item, MUIA_Menuitem_Trigger, reinterpret_cast<IPTR>(item), true);
     if (IsLive(item) && item->userData != 0)
         ReturnIds.push_back(static_cast<LONG>(item->userData));
@@ -339,6 +345,10 @@ void Apply(const InputEvent &event)
     case InputKind::Activate: ApplyActivate(object, event.origin); break;
     case InputKind::ListActivate: ApplyListActivate(object, event.number, event.origin); break;
     case InputKind::ListDoubleClick: ApplyListDoubleClick(object, event.number, event.origin); break;
+    case InputKind::ConfigClosed:
+        if (object->IsA(Kind::Application))
+            SetOne(object, MUIA_Application_ConfigOpen, FALSE, true);
+        break;
     }
 }
 
@@ -405,6 +415,7 @@ void Input_ChooseMenuItem(struct Object *item) { Queue(InputKind::Choose, item);
 void Input_TypeText(struct Object *field, CONST_STRPTR text) { Queue(InputKind::Type, field, 0, 0, text ? text : ""); }
 void Input_Key(struct Object *window, LONG key, ULONG qualifiers) { Queue(InputKind::Key, window, key, qualifiers); }
 void Input_CloseRequest(struct Object *window) { Queue(InputKind::Close, window); }
+void Input_ConfigWindowClosed(struct Object *app) { Queue(InputKind::ConfigClosed, app); }
 void Input_Activate(struct Object *object) { Queue(InputKind::Activate, object); }
 void Input_ListActivate(struct Object *list, LONG position) { Queue(InputKind::ListActivate, list, position); }
 void Input_ListDoubleClick(struct Object *list, LONG position) { Queue(InputKind::ListDoubleClick, list, position); }

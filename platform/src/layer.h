@@ -26,8 +26,20 @@ void Input_Forget(struct Object *object); // drops queued events that name a goi
 // one leave, by which a view routes that key.
 struct Object *Input_FocusAfterQueued(struct Object *window);
 
-// ---- exec.cpp: raises signals of the program's task (the break signal)
+// ---- exec.cpp: raises signals of the program's task (the break signal, a port's signal)
 void RaiseSignals(ULONG raised);
+
+// ---- ports.cpp: puts a request that is done on its reply port and raises the port's signal
+void Port_Reply(struct Message *message);
+
+// ---- timer.cpp: timer.device, for the device table of ports.cpp
+BYTE Timer_Open(struct IORequest *request, ULONG unit);
+void Timer_BeginIO(struct IORequest *request);
+void Timer_AbortIO(struct IORequest *request);
+void Timer_Close(struct IORequest *request);
+void Timer_Collect();                // replies every request that is due
+bool Timer_Outstanding(ULONG mask);  // a request is out whose reply port signals within mask
+void Timer_Block(ULONG mask);        // sleeps until such a request is back (or none is out)
 
 // ---- console.cpp: text printed through the layer's printf, and the start of a command
 void Console_Printed(const char *text, size_t length);
@@ -44,6 +56,8 @@ void ResetInput();     // input.cpp
 void ResetHeadless();  // view.cpp: the headless view's record
 void ResetConsole();   // console.cpp: the console line
 void ResetSignals();   // exec.cpp: no signal raised
+void ResetPorts();     // ports.cpp: every signal free again
+void ResetTimer();     // timer.cpp: no request waits
 
 // ---- exec.cpp: the three libraries (their versions and open counts).
 struct LibraryEntry {
@@ -77,6 +91,10 @@ extern BeepEntry *BeepVector;
 // may have queued some (the layer's own: false, no input can ever come).
 using IdleEntry = bool();
 extern IdleEntry *IdleVector;
+// timer.cpp: how many microseconds one second of timer.device lasts (the
+// layer's own: a million).
+using TimerSecondEntry = ULONG();
+extern TimerSecondEntry *TimerSecondVector;
 // volumes.cpp: the folder of the program, where PROGDIR: starts looking.
 using ProgramFolderEntry = std::string();
 extern ProgramFolderEntry *ProgramFolderVector;

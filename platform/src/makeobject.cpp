@@ -69,6 +69,10 @@ Object *Make_Item(const struct NewMenu *entry, const std::vector<Object *> &chil
                               reinterpret_cast<IPTR>(entry->nm_UserData)};
     if (entry->nm_CommKey)
         tags.insert(tags.end(), {MUIA_Menuitem_Shortcut, reinterpret_cast<IPTR>(entry->nm_CommKey)});
+    if (entry->nm_Flags & CHECKIT)
+        tags.insert(tags.end(), {MUIA_Menuitem_Checkit, IPTR{TRUE}, MUIA_Menuitem_Toggle,
+                                 IPTR{(entry->nm_Flags & MENUTOGGLE) != 0}, MUIA_Menuitem_Checked,
+                                 IPTR{(entry->nm_Flags & CHECKED) != 0}});
     for (Object *child : children)
         tags.insert(tags.end(), {MUIA_Family_Child, reinterpret_cast<IPTR>(child)});
     tags.insert(tags.end(), {TAG_DONE, 0});

@@ -8,6 +8,9 @@
 //                  MUIA_Menuitem_Shortcut isg  text, copied (one character)
 //                  MUIA_Menuitem_Enabled  isg  BOOL, TRUE at start
 //                  MUIA_Menuitem_Trigger  ..g  the item itself, an event
+//                  MUIA_Menuitem_Checkit  i.g  BOOL, it can carry a checkmark
+//                  MUIA_Menuitem_Checked  isg  BOOL (only an item that can carry one keeps TRUE)
+//                  MUIA_Menuitem_Toggle   i.g  BOOL, choosing turns the checkmark on and off
 //                  MUIA_Family_Child      i..  sub-items
 //   (MUIA_UserData of every object carries the identifier)
 #include "object.h"
@@ -92,6 +95,9 @@ struct MenuitemData {
     std::string shortcut;
     bool enabled = true;
     IPTR trigger = 0;
+    bool checkit = false;
+    bool checked = false;
+    bool toggle = false;
 };
 
 class MenuitemObject : public Object {
@@ -130,6 +136,20 @@ SetResult MenuitemObject::Set(ULONG attribute, IPTR &value, bool initial)
     case MUIA_Menuitem_Trigger:
         data.trigger = value;
         return SetResult::Changed; // an event: every choice counts
+    case MUIA_Menuitem_Checkit:
+        data.checkit = value != 0;
+        return SetResult::Changed;
+    case MUIA_Menuitem_Toggle:
+        data.toggle = value != 0;
+        return SetResult::Changed;
+    case MUIA_Menuitem_Checked: {
+        bool checked = value != 0 && (data.checkit || initial);
+        value = checked ? TRUE : FALSE;
+        if (checked == data.checked)
+            return SetResult::Same;
+        data.checked = checked;
+        return SetResult::Changed;
+    }
     default:
         return Object::Set(attribute, value, initial);
     }
@@ -144,6 +164,9 @@ bool MenuitemObject::Get(ULONG attribute, IPTR *storage)
     case MUIA_Menuitem_Shortcut: *storage = reinterpret_cast<IPTR>(data.shortcut.c_str()); return true;
     case MUIA_Menuitem_Enabled: *storage = data.enabled; return true;
     case MUIA_Menuitem_Trigger: *storage = data.trigger; return true;
+    case MUIA_Menuitem_Checkit: *storage = data.checkit; return true;
+    case MUIA_Menuitem_Checked: *storage = data.checked && data.checkit; return true;
+    case MUIA_Menuitem_Toggle: *storage = data.toggle; return true;
     default: return Object::Get(attribute, storage);
     }
 }

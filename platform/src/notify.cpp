@@ -5,7 +5,8 @@
 //   MUIA_Parent            ..g
 //   MUIA_ApplicationObject ..g
 //   MUIA_WindowObject      ..g  the nearest window at or above
-//   MUIM_Set, MUIM_NoNotifySet, MUIM_Get, MUIM_Notify, MUIM_KillNotify, MUIM_CallHook
+//   MUIM_Set, MUIM_NoNotifySet, MUIM_Get, MUIM_Notify, MUIM_KillNotify, MUIM_CallHook,
+//   MUIM_FindUData (what the object owns, menu strips included)
 #include "object.h"
 
 #include <mui/BetterString_mcc.h>
@@ -165,6 +166,19 @@ Object *WindowOf(Object *object)
     return nullptr;
 }
 
+// What an object owns (children, a window's menu strip) is searched in order, depth first.
+static Object *Notify_FindUData(Object *object, IPTR userData)
+{
+    if (object->userData == userData)
+        return object;
+    std::vector<Object *> owned;
+    object->Owned(owned);
+    for (Object *child : owned)
+        if (Object *found = Notify_FindUData(child, userData))
+            return found;
+    return nullptr;
+}
+
 Object *ApplicationOf(Object *object)
 {
     for (Object *at = object; at; at = at->family.parent)
@@ -212,6 +226,8 @@ IPTR Object::Dispatch(Msg message)
         return Notify_KillNotify(this, static_cast<ULONG>(message[1]));
     case MUIM_CallHook:
         return Notify_CallHook(this, message);
+    case MUIM_FindUData:
+        return reinterpret_cast<IPTR>(Notify_FindUData(this, message[1]));
     default:
         return 0;
     }

@@ -1,7 +1,8 @@
 // The view the object model talks to. The headless view (the default, and the
 // one SetView(nullptr) restores) records each call; its Wait returns at once
 // while input is queued, asks IdleVector otherwise (where a test feeds its
-// next input), and aborts with one line on stderr when still nothing waits, so
+// next input), sleeps until a timer it waits for is due, and aborts with one
+// line on stderr when still nothing waits, so
 // a test that forgot to feed input fails instead of hanging. With nobody to
 // feed it (a program run headless) the application is asked to quit instead.
 // A headless requester is answered at once with the last gadget (0). BringUpView picks the
@@ -58,6 +59,11 @@ public:
             scripted = IdleVector();
         if (InputPending() && (mask & InputSignal))
             return InputSignal;
+        // A script may wait for a timer: the headless view sleeps until it is due.
+        if (scripted && Timer_Outstanding(mask)) {
+            Timer_Block(mask);
+            return 0;
+        }
         if (!scripted && (mask & InputSignal)) {
             // A program run headless on its own: nothing can ever come in, so
             // it is asked to quit, as the toolkit's quit identifier does.

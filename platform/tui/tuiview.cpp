@@ -1,8 +1,9 @@
 // TuiView: what the object model tells the terminal view. Created, Changed
 // and ListChanged only keep the little the terminal adds (a field's cursor, a
 // list's first row); the screen is drawn from the model before every wait.
-// Wait sleeps in poll() on the terminal and the caught standard output until
-// a key or click has queued input for the model. Disposing the application
+// Wait sleeps in poll() on the terminal, the caught standard output and the
+// layer's timer descriptor until a key or click has queued input for the
+// model or a signal it waits for arrives. Disposing the application
 // gives the terminal back.
 #include "tuiview.h"
 
@@ -220,16 +221,23 @@ bool TuiView::Serve(int timeoutMs)
         Draw();
         return handled;
     }
-    struct pollfd fds[2] = {{Terminal_InputFd(), POLLIN, 0}, {Terminal_ConsoleFd(), POLLIN, 0}};
+    // The layer's timer descriptor last: a timer that is due ends the sleep too.
+    struct pollfd fds[3] = {{Terminal_InputFd(), POLLIN, 0}, {Terminal_ConsoleFd(), POLLIN, 0}, {SignalFd(), POLLIN, 0}};
     int count = Terminal_ConsoleFd() >= 0 ? 2 : 1;
+    if (count == 1)
+        fds[1] = fds[2];
+    if (SignalFd() >= 0)
+        count++;
     int ready = poll(fds, static_cast<nfds_t>(count), timeoutMs);
+    if (ready > 0 && SignalFd() >= 0 && (fds[count - 1].revents & POLLIN))
+        SignalsArrived(0); // takes what is due, so the descriptor is quiet again
     if (ready < 0 && errno == EINTR) {
         while (!InputPending() && ReadOne(0)) // a resize arrives as a key
             handled = true;
         Draw();
         return handled;
     }
-    if (count == 2 && (fds[1].revents & POLLIN))
+    if (Terminal_ConsoleFd() >= 0 && (fds[1].revents & POLLIN))
         handled = Terminal_DrainConsole();
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
         bool any = false;
@@ -245,7 +253,7 @@ bool TuiView::Serve(int timeoutMs)
 
 ULONG TuiView::Wait(ULONG mask)
 {
-    while (!InputPending()) {
+    while (!InputPending() && !SignalsArrived(mask)) {
         // The screen ended with the application before it; a new one brings it back.
         if (!Terminal_Active() && !Terminal_Restart()) {
             raise(SIGHUP); // no terminal to be had: nothing can come in any more
@@ -253,7 +261,7 @@ ULONG TuiView::Wait(ULONG mask)
         }
         Serve(-1);
     }
-    return mask & InputSignal;
+    return InputPending() ? mask & InputSignal : 0;
 }
 
 void TuiView::Pump()

@@ -186,16 +186,17 @@ TEST_F(Wiring, CancelClosesAndKeepsWhatWasTyped)
 
 TEST_F(Wiring, TabWalksTheSettingsWindowInItsOrder)
 {
-    struct Object *expected[] = {DefaultSymbolField, DefaultTagField, SaveButton, UseButton, CancelButton};
+    struct Object *expected[] = {DefaultSymbolField, DefaultTagField, RefreshIntervalField, SaveButton, UseButton,
+                                 CancelButton};
     struct Object *chain[8] = {};
-    ASSERT_EQ(Platform_CycleChain(SettingsWindow, chain, 8), 5);
-    for (int i = 0; i < 5; i++)
+    ASSERT_EQ(Platform_CycleChain(SettingsWindow, chain, 8), 6);
+    for (int i = 0; i < 6; i++)
         EXPECT_EQ(chain[i], expected[i]) << "position " << i;
 
     DoMethod(SettingsWindow, MUIM_Set, MUIA_Window_Open, TRUE);
     Input_Activate(DefaultSymbolField);
     Input_Flush();
-    for (int i = 1; i < 5; i++) {
+    for (int i = 1; i < 6; i++) {
         Input_Key(SettingsWindow, INPUTKEY_TAB, 0);
         Input_Flush();
         EXPECT_EQ(reinterpret_cast<struct Object *>(Get(SettingsWindow, MUIA_Window_ActiveObject)), expected[i])

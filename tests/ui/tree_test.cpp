@@ -104,6 +104,7 @@ TEST_F(Tree, MenuStripReadsAsTheMenuTable)
         "Settings",
         "  Preferences...",
         "  Delete 'stockquote.csv'",
+        "  Refresh Automatically [R]",
         "  ----",
         "  MUI...",
     };
@@ -126,6 +127,7 @@ const MenuCase MenuCases[] = {
     {"Quit", 'Q', CMD_QUIT},
     {"Preferences...", 0, CMD_PREFERENCES},
     {"Delete 'stockquote.csv'", 0, CMD_DELETE_QUOTE_FILE},
+    {"Refresh Automatically", 'R', CMD_REFRESH_AUTOMATICALLY},
     {"MUI...", 0, CMD_MUI_SETTINGS},
 };
 
@@ -271,16 +273,22 @@ TEST_F(Tree, ApplicationCarriesItsTextsAndItsWindows)
     EXPECT_EQ(Children(App), (std::vector<struct Object *>{MainWindow, SettingsWindow, ChartWindow}));
 }
 
-// Only the two defaults reach the settings store.
-TEST_F(Tree, OnlyTheDefaultFieldsCarryObjectIdentifiers)
+// Only the settings window's three fields and the refresh checkmark reach the settings store.
+TEST_F(Tree, OnlyTheSettingsCarryObjectIdentifiers)
 {
     std::vector<std::pair<struct Object *, IPTR>> tagged;
     Walk(App, [&](struct Object *object) {
         if (IPTR id = Get(object, MUIA_ObjectID))
             tagged.push_back({object, id});
     });
-    std::vector<std::pair<struct Object *, IPTR>> expected = {{DefaultSymbolField, 1}, {DefaultTagField, 2}};
+    std::vector<std::pair<struct Object *, IPTR>> expected = {
+        {DefaultSymbolField, 1}, {DefaultTagField, 2}, {RefreshIntervalField, 3}};
     EXPECT_EQ(tagged, expected);
+    EXPECT_EQ(RefreshMenuItem, Platform_FindMenuItem(MainWindow, "Refresh Automatically"));
+    EXPECT_EQ(Get(RefreshMenuItem, MUIA_ObjectID), 4u);
+    EXPECT_NE(Get(RefreshMenuItem, MUIA_Menuitem_Checkit), 0u);
+    EXPECT_EQ(Get(RefreshMenuItem, MUIA_Menuitem_Checked), 0u) << "off until the user turns it on";
+    EXPECT_EQ(Text(RefreshIntervalField, MUIA_String_Contents), "60");
 }
 
 TEST_F(Tree, TabSkipsTheClearButtonsInTheMainWindow)

@@ -101,6 +101,11 @@
 // returned FALSE, what could not be written and why ("PATH: REASON", the
 // system's words); "" after one that returned TRUE.
 #define MUIA_Application_SaveError   0x80421010UL
+// ..g BOOL, this layer's own: the toolkit's configuration window is open. A view
+// that keeps it open beside the windows (the desktop's) says so when
+// MUIM_Application_OpenConfigWindow returns, and reports its closing as input
+// (Input_ConfigWindowClosed); a view whose configuration window is modal never sets it.
+#define MUIA_Application_ConfigOpen  0x8042100AUL
 
 #define MUIM_Application_NewInput         0x80431001UL // (ULONG *signals) -> LONG return identifier or 0
 #define MUIM_Application_ReturnID         0x80431002UL // (LONG id): queued, NewInput hands them out first in first out
@@ -111,6 +116,9 @@
 // windows repaint and follow resizes, and a cancel raises SIGBREAKF_CTRL_C; no
 // input is applied and no notification runs.
 #define MUIM_Application_InputBuffered    0x80431006UL
+// (MUIV_Application_Save_*, Object *object), this layer's own: stores that one
+// object's value into the stored set, which keeps every other value it holds.
+#define MUIM_Application_SaveObject       0x80431007UL
 
 #define MUIV_Application_ReturnID_Quit (-1)
 #define MUIV_Application_Save_ENV ((IPTR)0)
@@ -154,6 +162,9 @@
 #define MUIA_Menuitem_Trigger   0x80425004UL // ..g, set when the item is chosen
 #define MUIA_Menuitem_Enabled   0x80425005UL // isg BOOL
 #define MUIA_Family_Child       0x80425006UL // i.. Object*, one tag per menu or item (a null one fails the parent)
+#define MUIA_Menuitem_Checkit   0x80425007UL // i.g BOOL, the item can carry a checkmark
+#define MUIA_Menuitem_Checked   0x80425008UL // isg BOOL, the checkmark is on
+#define MUIA_Menuitem_Toggle    0x80425009UL // i.g BOOL, choosing the item turns its checkmark on and off
 
 // ---- Aboutmui.mui (a window)
 #define MUIA_Aboutmui_Application 0x80426001UL // i.g Object*
@@ -165,6 +176,9 @@
 #define MUIM_KillNotify 0x80430004UL // (attribute): removes every notification on it
 #define MUIM_CallHook   0x80430005UL // (struct Hook *, words...): the hook gets the object and a pointer to the words
 #define MUIM_NoNotifySet 0x80430006UL // (attribute, value) without firing notifications
+// (IPTR userData): the first object at or below this one (menu strips included)
+// whose MUIA_UserData is userData, or null.
+#define MUIM_FindUData  0x80430007UL
 
 #define MUIV_EveryTime       0x49893131UL
 #define MUIV_TriggerValue    0x49893132UL
@@ -188,6 +202,10 @@
 #define NM_ITEM 2
 #define NM_SUB 3
 #define NM_BARLABEL ((CONST_STRPTR)-1)
+// nm_Flags of an item: it can carry a checkmark, choosing it toggles that, and it starts checked.
+#define CHECKIT 0x0001
+#define MENUTOGGLE 0x0008
+#define CHECKED 0x0100
 
 struct NewMenu {
     UBYTE nm_Type;

@@ -59,6 +59,10 @@ void Input_Key(struct Object *window, LONG key, ULONG qualifiers);
 // The close gadget of a window: sets MUIA_Window_CloseRequest, nothing more.
 void Input_CloseRequest(struct Object *window);
 
+// The configuration window that the view kept open has been closed: clears
+// MUIA_Application_ConfigOpen. Never dropped, also while the application sleeps.
+void Input_ConfigWindowClosed(struct Object *app);
+
 // Makes an object the window's active object (a click into a field or list).
 void Input_Activate(struct Object *object);
 

@@ -38,6 +38,9 @@ public:
                          CONST_STRPTR gadgets, CONST_STRPTR text) = 0;
     virtual void Beep() = 0;
     virtual void OpenConfigWindow(struct Object *app) = 0;
+    // True while the configuration window stays open beside the windows (after
+    // OpenConfigWindow returned); its closing then comes as Input_ConfigWindowClosed.
+    virtual bool ConfigWindowOpen() { return false; }
     // Called often during one long blocking operation while the application
     // sleeps (MUIM_Application_InputBuffered), never from inside a notification:
     // repaint, follow resizes, and return. Input that arrives meanwhile is not
@@ -79,6 +82,12 @@ void SetViewFactory(ViewFactory factory, ViewPlace place = ViewPlace::Desktop);
 
 // True while input events or return identifiers wait in the application's queue.
 bool InputPending();
+// A descriptor that turns readable when a timer request is due: a view's Wait
+// watches it beside its own input and then asks SignalsArrived, which also
+// takes what made it readable (so it is watched level-triggered without a spin).
+int SignalFd();
+// Replies the timer requests that are due; true when a signal of `mask` is up.
+bool SignalsArrived(ULONG mask);
 // The application's input signal (never SIGBREAKF_CTRL_C): what Wait returns
 // of `mask` once input is queued.
 const ULONG InputSignal = 1UL << 20;

@@ -24,6 +24,7 @@ public:
     }
     void Beep() override { next->Beep(); }
     void OpenConfigWindow(struct Object *app) override { next->OpenConfigWindow(app); }
+    bool ConfigWindowOpen() override { return next->ConfigWindowOpen(); }
     void Pump() override { next->Pump(); }
 
 protected:

@@ -24,6 +24,10 @@ void Platform_FailClass(CONST_STRPTR className, BOOL fail);
 // Back to a fresh process: no objects, queued input, knobs or records; volumes keep their mapping.
 void Platform_Reset(void);
 
+// How long one second of timer.device lasts, in microseconds (0: a real second),
+// so that a test of something timed in seconds takes milliseconds. Platform_Reset restores it.
+void Platform_SetTimerSecond(ULONG micros);
+
 // Called by a headless Wait when no input is queued, so a test can feed the next
 // event; when the handler leaves the queue empty too, Wait reports and aborts
 // instead of hanging. Null removes it.
