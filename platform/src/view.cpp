@@ -59,8 +59,10 @@ public:
             scripted = IdleVector();
         if (InputPending() && (mask & InputSignal))
             return InputSignal;
-        // A script may wait for a timer: the headless view sleeps until it is due.
-        if (scripted && Timer_Outstanding(mask)) {
+        if (SignalsArrived(mask))
+            return 0; // came while the handler ran
+        // A timer can still come: the headless view sleeps until it is due.
+        if (Timer_Outstanding(mask)) {
             Timer_Block(mask);
             return 0;
         }

@@ -2,6 +2,8 @@
 // mask NewInput fills (0 while more waits), values of objects with an object
 // identifier through the settings store, and the configuration window.
 #include "fixture.h"
+
+#include <platform/forwarding_view.h>
 #include "recording_view.h"
 
 #include <vector>
@@ -107,6 +109,88 @@ TEST_F(Application, LoadWithNothingStoredChangesNothing)
     EXPECT_FALSE(DoMethod(s.app, MUIM_Application_Load, MUIV_Application_Load_ENVARC));
     EXPECT_STREQ(GetText(s.first, MUIA_String_Contents), "typed");
     MUI_DisposeObject(s.app);
+}
+
+// A checkmark item of the menu strip: choosing it turns the mark over (one
+// that does not toggle only sets it), it reaches the store under its
+// identifier, and one value saved alone keeps the rest of the stored set.
+TEST_F(Application, MenuCheckmarksToggleAndAreKeptWithTheSettings)
+{
+    static const struct NewMenu table[] = {
+        {NM_TITLE, "Settings", nullptr, 0, 0, nullptr},
+        {NM_ITEM, "Follow", "R", CHECKIT | MENUTOGGLE, 0, reinterpret_cast<APTR>(12)},
+        {NM_ITEM, "Sticky", nullptr, CHECKIT | CHECKED, 0, reinterpret_cast<APTR>(13)},
+        {NM_ITEM, "Plain", nullptr, 0, 0, reinterpret_cast<APTR>(14)},
+        {NM_END, nullptr, nullptr, 0, 0, nullptr},
+    };
+    auto make = [](struct Object **field) {
+        *field = MUI_NewObject(MUIC_BetterString, MUIA_ObjectID, 1);
+        struct Object *window = MUI_NewObject(MUIC_Window, MUIA_Window_Menustrip, MUI_MakeObject(MUIO_MenustripNM, table, 0),
+                                              MUIA_Window_RootObject, VGroup(*field));
+        struct Object *app = MUI_NewObject(MUIC_Application, MUIA_Application_Base, "Tickerlens",
+                                           MUIA_Application_Window, window);
+        SetAttrs(reinterpret_cast<struct Object *>(DoMethod(app, MUIM_FindUData, 12)), MUIA_ObjectID, 4);
+        return app;
+    };
+    struct Object *field;
+    struct Object *app = make(&field);
+    struct Object *follow = reinterpret_cast<struct Object *>(DoMethod(app, MUIM_FindUData, 12));
+    struct Object *sticky = reinterpret_cast<struct Object *>(DoMethod(app, MUIM_FindUData, 13));
+    struct Object *plain = reinterpret_cast<struct Object *>(DoMethod(app, MUIM_FindUData, 14));
+    ASSERT_NE(follow, nullptr);
+    EXPECT_EQ(DoMethod(app, MUIM_FindUData, 99), 0u);
+    EXPECT_EQ(Get(follow, MUIA_Menuitem_Checked), 0u);
+    EXPECT_EQ(Get(sticky, MUIA_Menuitem_Checked), 1u) << "CHECKED starts it on";
+    for (int choice = 1; choice <= 3; choice++) {
+        Input_ChooseMenuItem(follow);
+        Input_ChooseMenuItem(sticky);
+        Input_ChooseMenuItem(plain);
+        ULONG signals;
+        EXPECT_EQ(DoMethod(app, MUIM_Application_NewInput, &signals), 12u) << "the choice still returns its identifier";
+        EXPECT_EQ(Get(follow, MUIA_Menuitem_Checked), choice % 2 ? 1u : 0u) << "choice " << choice;
+        EXPECT_EQ(Get(sticky, MUIA_Menuitem_Checked), 1u) << "without MENUTOGGLE a choice only sets it";
+        EXPECT_EQ(Get(plain, MUIA_Menuitem_Checked), 0u) << "no CHECKIT, no checkmark";
+        while (DoMethod(app, MUIM_Application_NewInput, &signals) != 0) {
+        }
+    }
+    SetAttrs(field, MUIA_String_Contents, "saved");
+    DoMethod(app, MUIM_Application_Save, MUIV_Application_Save_ENVARC);
+    SetAttrs(field, MUIA_String_Contents, "typed, not saved");
+    SetAttrs(follow, MUIA_Menuitem_Checked, FALSE);
+    EXPECT_TRUE(DoMethod(app, MUIM_Application_SaveObject, MUIV_Application_Save_ENVARC, follow));
+    EXPECT_FALSE(DoMethod(app, MUIM_Application_SaveObject, MUIV_Application_Save_ENVARC, plain)) << "no identifier";
+    MUI_DisposeObject(app);
+
+    app = make(&field);
+    follow = reinterpret_cast<struct Object *>(DoMethod(app, MUIM_FindUData, 12));
+    SetAttrs(follow, MUIA_Menuitem_Checked, TRUE);
+    DoMethod(app, MUIM_Application_Load, MUIV_Application_Load_ENVARC);
+    EXPECT_EQ(Get(follow, MUIA_Menuitem_Checked), 0u) << "the checkmark saved alone";
+    EXPECT_STREQ(GetText(field, MUIA_String_Contents), "saved") << "the rest of the set as it was";
+    MUI_DisposeObject(app);
+}
+
+// A configuration window that the view keeps open is known to the program
+// until the view reports its closing, which no sleep drops.
+TEST_F(Application, ConfigWindowTheViewKeepsOpenIsKnownUntilItCloses)
+{
+    struct KeepsOpen : platform::ForwardingView {
+        using ForwardingView::ForwardingView;
+        bool ConfigWindowOpen() override { return true; }
+    } view(platform::CurrentView());
+    platform::SetView(&view);
+    struct Object *app = App(Window(Text()));
+    EXPECT_EQ(Get(app, MUIA_Application_ConfigOpen), 0u);
+    DoMethod(app, MUIM_Application_OpenConfigWindow, 0);
+    EXPECT_EQ(Get(app, MUIA_Application_ConfigOpen), 1u);
+    SetAttrs(app, MUIA_Application_Sleep, TRUE);
+    Input_ConfigWindowClosed(app);
+    SetAttrs(app, MUIA_Application_Sleep, FALSE);
+    ULONG signals;
+    DoMethod(app, MUIM_Application_NewInput, &signals);
+    EXPECT_EQ(Get(app, MUIA_Application_ConfigOpen), 0u);
+    MUI_DisposeObject(app);
+    platform::SetView(nullptr);
 }
 
 TEST_F(Application, OpenConfigWindowAsksTheView)

@@ -20,6 +20,12 @@
 
 #include <cstring>
 
+#include <devices/timer.h>
+#include <platform/testing.h>
+#include <proto/exec.h>
+
+#include <sys/resource.h>
+
 namespace {
 
 TEST_F(QtTest, TitleIsReadFromTheBufferAtEverySet)
@@ -184,6 +190,42 @@ TEST_F(QtTest, WaitSleepsUntilInputArrives)
     Wait(SIGBREAKF_CTRL_C | (1UL << 20));
     EXPECT_FALSE(guardFired) << "Wait did not return for the click";
     EXPECT_EQ(NextId(), ID_GET);
+}
+
+// A timer that comes due ends the wait as input does, and the wait sleeps in
+// Qt's event loop meanwhile: the main thread uses next to no processor time.
+TEST_F(QtTest, WaitSleepsUntilATimerComesDue)
+{
+    OpenMain();
+    Platform_SetTimerSecond(1000); // 100 device seconds: 100 ms
+    struct MsgPort *port = CreateMsgPort();
+    auto *request = reinterpret_cast<struct timerequest *>(CreateIORequest(port, sizeof(struct timerequest)));
+    ASSERT_EQ(OpenDevice(TIMERNAME, UNIT_VBLANK, &request->tr_node, 0), 0);
+    request->tr_node.io_Command = TR_ADDREQUEST;
+    request->tr_time = {100, 0};
+    bool guardFired = false;
+    QTimer guard; // bounds the test if Wait missed the timer
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        guardFired = true;
+        Input_Click(tree.clearTags);
+    });
+    guard.start(10000);
+    struct rusage before, after;
+    getrusage(RUSAGE_THREAD, &before);
+    SendIO(&request->tr_node);
+    ULONG signal = 1UL << port->mp_SigBit;
+    EXPECT_EQ(Wait(signal | (1UL << 20)), signal);
+    getrusage(RUSAGE_THREAD, &after);
+    EXPECT_FALSE(guardFired) << "Wait did not return for the timer";
+    auto micros = [](const struct rusage &r) {
+        return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000000L + r.ru_utime.tv_usec + r.ru_stime.tv_usec;
+    };
+    EXPECT_LT(micros(after) - micros(before), 50000L) << "a wait that spun would use the whole 100 ms";
+    WaitIO(&request->tr_node);
+    CloseDevice(&request->tr_node);
+    DeleteIORequest(&request->tr_node);
+    DeleteMsgPort(port);
 }
 
 // The picture of the main window shows the model: the active entry, and it

@@ -3,7 +3,10 @@
 // the screen goes on being drawn.
 #include "screen.h"
 
+#include <devices/timer.h>
 #include <libraries/mui.h>
+#include <platform/testing.h>
+#include <proto/exec.h>
 
 #include "quotes/quotes.h"
 #include "state/state.h"
@@ -14,6 +17,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -36,6 +41,34 @@ TEST_F(TuiStatus, ShowsTheConsoleLineUntilItIsCleared)
     EXPECT_NE(StatusLine().find(L"F10 Menu"), std::wstring::npos) << "the keys stay at the right";
     SetAttrs(App, MUIA_Application_Console, "", TAG_DONE);
     EXPECT_EQ(StatusLine().find(L"Error"), std::wstring::npos);
+}
+
+// A timer that comes due ends the wait as a key does, and the wait sleeps in
+// poll() meanwhile: the thread uses next to no processor time.
+TEST_F(TuiStatus, WaitSleepsUntilATimerComesDue)
+{
+    Platform_SetTimerSecond(1000); // 100 device seconds: 100 ms
+    struct MsgPort *port = CreateMsgPort();
+    auto *request = reinterpret_cast<struct timerequest *>(CreateIORequest(port, sizeof(struct timerequest)));
+    ASSERT_EQ(OpenDevice(TIMERNAME, UNIT_VBLANK, &request->tr_node, 0), 0);
+    request->tr_node.io_Command = TR_ADDREQUEST;
+    request->tr_time = {100, 0};
+    struct rusage before, after;
+    getrusage(RUSAGE_THREAD, &before);
+    auto start = std::chrono::steady_clock::now();
+    SendIO(&request->tr_node);
+    ULONG signal = 1UL << port->mp_SigBit;
+    EXPECT_EQ(Wait(signal | platform::InputSignal), signal);
+    getrusage(RUSAGE_THREAD, &after);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    auto micros = [](const struct rusage &r) {
+        return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000000L + r.ru_utime.tv_usec + r.ru_stime.tv_usec;
+    };
+    EXPECT_LT(micros(after) - micros(before), 50000L) << "a wait that spun would use the whole 100 ms";
+    WaitIO(&request->tr_node);
+    CloseDevice(&request->tr_node);
+    DeleteIORequest(&request->tr_node);
+    DeleteMsgPort(port);
 }
 
 TEST_F(TuiStatus, ShowsTheShortHelpOfTheFocusedRow)

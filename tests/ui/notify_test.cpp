@@ -285,3 +285,67 @@ TEST_F(Wiring, DispatchHookActsOnItsSelectors)
 }
 
 } // namespace
+
+namespace {
+
+// Return in a main field works "Get Quote!"; in the settings fields, or on
+// the key button's letter while a field is active, it does nothing.
+TEST_F(Wiring, ReturnInAMainFieldWorksGetQuote)
+{
+    for (struct Object *field : {SymbolField, TagField}) {
+        Input_Activate(field);
+        Input_Key(MainWindow, INPUTKEY_RETURN, 0);
+        EXPECT_EQ(NextIdentifier(), CMD_GET_QUOTE);
+        Input_Key(MainWindow, 'g', 0);
+        EXPECT_EQ(NextIdentifier(), 0) << "a letter typed into the field is no key button";
+    }
+    DoMethod(SettingsWindow, MUIM_Set, MUIA_Window_Open, TRUE);
+    Input_Activate(DefaultSymbolField);
+    Input_Key(SettingsWindow, INPUTKEY_RETURN, 0);
+    EXPECT_EQ(NextIdentifier(), 0);
+}
+
+struct IntervalCase {
+    const char *name;
+    const char *typed;
+    LONG applied;      // RefreshSeconds afterwards, from 60 before
+    const char *shown; // the field afterwards
+};
+
+const IntervalCase IntervalCases[] = {
+    {"Within", "120", 120, "120"},
+    {"Lowest", "15", 15, "15"},
+    {"BelowTheLowest", "14", 15, "15"},
+    {"Highest", "86400", 86400, "86400"},
+    {"AboveTheHighest", "86401", 86400, "86400"},
+    {"HugeNumber", "99999999999999999999999", 86400, "86400"},
+    {"Spaces", " 90 ", 90, "90"},
+    {"Zero", "0", 15, "15"},
+    {"NoNumber", "soon", 60, "60"},
+    {"Negative", "-30", 60, "60"},
+    {"Fraction", "30.5", 60, "60"},
+    {"Empty", "", 60, "60"},
+};
+
+void PrintTo(const IntervalCase &c, std::ostream *out) { *out << c.name; }
+
+class RefreshInterval : public Wiring, public ::testing::WithParamInterface<IntervalCase> {};
+
+// Use applies it like the defaults, held within 15 to 86400 seconds; a text
+// that is no whole number keeps the interval in force; the field shows what applies.
+TEST_P(RefreshInterval, UseAppliesWhatTheFieldSaysWithinItsRange)
+{
+    const IntervalCase &c = GetParam();
+    EXPECT_EQ(RefreshSeconds, 60) << "the default";
+    EXPECT_EQ(Text(RefreshIntervalField), "60");
+    SetText(RefreshIntervalField, c.typed);
+    SettingsUse();
+    EXPECT_EQ(RefreshSeconds, c.applied);
+    EXPECT_EQ(Text(RefreshIntervalField), c.shown);
+    RefreshSeconds = REFRESH_SECONDS_DEFAULT;
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, RefreshInterval, ::testing::ValuesIn(IntervalCases),
+                         [](const ::testing::TestParamInfo<IntervalCase> &caseInfo) { return caseInfo.param.name; });
+
+} // namespace
