@@ -129,8 +129,8 @@ long SecondsTo(const std::string &line)
 }
 
 // Every status line that says when the next fetch comes, with the seconds it
-// names from the moment it was set, whenever that was; and a configuration
-// window that stays open beside the others, as the desktop's does.
+// names from the moment it was set, whenever that was; the loop's waits; and
+// a configuration window that stays open beside the others, as the desktop's does.
 struct Watching : platform::ForwardingView {
     using ForwardingView::ForwardingView;
     void Changed(struct Object *object, ULONG attribute, IPTR value) override
@@ -143,6 +143,11 @@ struct Watching : platform::ForwardingView {
         next->Changed(object, attribute, value);
     }
     bool ConfigWindowOpen() override { return true; }
+    ULONG Wait(ULONG mask) override
+    {
+        ++sleeps;
+        return next->Wait(mask);
+    }
     std::vector<long> Waits() const
     {
         std::vector<long> waits;
@@ -151,6 +156,7 @@ struct Watching : platform::ForwardingView {
         return waits;
     }
     std::vector<std::pair<std::string, long>> nexts;
+    unsigned long sleeps = 0; // the main loop's waits for input or a signal
 };
 
 // The waits as set, within a second each (the clock may tick in between).
@@ -227,7 +233,7 @@ TEST_F(Refresh, FetchesAgainAfterTheIntervalWithTheLoopAsleepInBetween)
     size_t countBefore = 0;
     std::vector<Step> steps = StartFollowing();
     steps.push_back([&] {
-        turnsBefore = Platform_InputTurns();
+        turnsBefore = watching.sleeps;
         countBefore = server.Count();
     });
     for (size_t i = 0; i < idleSteps; i++)
@@ -235,8 +241,8 @@ TEST_F(Refresh, FetchesAgainAfterTheIntervalWithTheLoopAsleepInBetween)
     steps.push_back([&] {
         size_t fetched = server.Count() - countBefore;
         EXPECT_GE(fetched, idleSteps);
-        // A loop that polled would turn thousands of times; this one slept in between.
-        EXPECT_LE(Platform_InputTurns() - turnsBefore, fetched + idleSteps + 2);
+        // A loop that polled would wait thousands of times; this one slept in between.
+        EXPECT_LE(watching.sleeps - turnsBefore, fetched + idleSteps + 2);
         std::vector<std::chrono::steady_clock::time_point> times = server.Times();
         for (size_t i = 1; i < times.size(); i++)
             EXPECT_GE(times[i] - times[i - 1], std::chrono::microseconds(15 * ShortSecond)) << "gap " << i;
