@@ -198,7 +198,11 @@ void AddItems(WindowWidget *window, QMenu *menu, struct Object *parent)
         IPTR enabled = 1;
         if (GetAttr(MUIA_Menuitem_Enabled, item, &enabled))
             action->setEnabled(enabled != 0);
-        QObject::connect(action, &QAction::triggered, action, [item] {
+        // The checkmark shows the model's; Qt's own turn of it is taken back at once.
+        action->setCheckable(Attr(item, MUIA_Menuitem_Checkit) != 0);
+        action->setChecked(Attr(item, MUIA_Menuitem_Checked) != 0);
+        QObject::connect(action, &QAction::triggered, action, [item, action] {
+            action->setChecked(Attr(item, MUIA_Menuitem_Checked) != 0);
             if (CurrentQtView() && CurrentQtView()->Find(item))
                 Input_ChooseMenuItem(item);
         });

@@ -171,6 +171,8 @@ void QtView::Changed(struct Object *object, ULONG attribute, IPTR value)
     case present::ViewKind::MenuItem:
         if (attribute == MUIA_Menuitem_Enabled && peer->action)
             peer->action->setEnabled(value != 0);
+        if (attribute == MUIA_Menuitem_Checked && peer->action)
+            peer->action->setChecked(value != 0);
         break;
     default:
         break;

@@ -47,6 +47,21 @@ std::wstring ShortcutText(struct Object *item)
     return L"Ctrl+" + std::wstring(1, static_cast<wchar_t>(std::towupper(static_cast<wint_t>(key[0]))));
 }
 
+bool CanCheck(struct Object *item)
+{
+    IPTR checkit = 0;
+    return GetAttr(MUIA_Menuitem_Checkit, item, &checkit) && checkit;
+}
+
+// An item that can carry a checkmark shows it before its label, on or off;
+// in a box that holds one, the other labels start where its label does.
+std::wstring CheckText(struct Object *item, bool boxChecks)
+{
+    IPTR checked = 0;
+    GetAttr(MUIA_Menuitem_Checked, item, &checked);
+    return !CanCheck(item) ? (boxChecks ? L"    " : L"") : checked ? L"[x] " : L"[ ] ";
+}
+
 // A box of `parent`'s children, the first choosable one chosen.
 MenuLevel LevelOf(struct Object *parent)
 {
@@ -64,10 +79,11 @@ MenuLevel LevelOf(struct Object *parent)
 void DrawLevel(MenuLevel &level, int y, int x)
 {
     int labelWidth = 0, keyWidth = 0;
+    bool checks = std::any_of(level.items.begin(), level.items.end(), CanCheck);
     for (struct Object *item : level.items) {
         if (IsBar(item))
             continue;
-        labelWidth = std::max(labelWidth, TextWidth(FromUtf8(TextAttr(item, MUIA_Menuitem_Title))));
+        labelWidth = std::max(labelWidth, TextWidth(CheckText(item, checks) + FromUtf8(TextAttr(item, MUIA_Menuitem_Title))));
         keyWidth = std::max(keyWidth, TextWidth(ShortcutText(item)));
     }
     int w = labelWidth + (keyWidth ? keyWidth + 3 : 0) + 4;
@@ -90,7 +106,7 @@ void DrawLevel(MenuLevel &level, int y, int x)
         if (!Choosable(item))
             look |= A_DIM;
         Fill(at, x + 1, w - 2, look);
-        Put(at, x + 2, labelWidth, FromUtf8(TextAttr(item, MUIA_Menuitem_Title)), look);
+        Put(at, x + 2, labelWidth, CheckText(item, checks) + FromUtf8(TextAttr(item, MUIA_Menuitem_Title)), look);
         std::wstring key = ShortcutText(item);
         Put(at, x + w - 2 - TextWidth(key), keyWidth, key, look);
     }

@@ -11,7 +11,7 @@
 
 namespace {
 
-enum : LONG { ID_FILE = 1, ID_OPEN = 10, ID_FIRST = 21, ID_SECOND = 22, ID_QUIT = 30 };
+enum : LONG { ID_FILE = 1, ID_OPEN = 10, ID_FIRST = 21, ID_SECOND = 22, ID_FOLLOW = 25, ID_QUIT = 30 };
 
 const struct NewMenu FileMenu[] = {
     {NM_TITLE, "File", 0, 0, 0, (APTR)ID_FILE},
@@ -19,6 +19,7 @@ const struct NewMenu FileMenu[] = {
     {NM_ITEM, "Recent", 0, 0, 0, 0},
     {NM_SUB, "first.csv", 0, 0, 0, (APTR)ID_FIRST},
     {NM_SUB, "second.csv", 0, 0, 0, (APTR)ID_SECOND},
+    {NM_ITEM, "Follow", "R", CHECKIT | MENUTOGGLE, 0, (APTR)ID_FOLLOW},
     {NM_ITEM, "Quit", "Q", 0, 0, (APTR)ID_QUIT},
     {NM_END, 0, 0, 0, 0, 0},
 };
@@ -54,7 +55,7 @@ struct MenuCase {
 const MenuCase MenuCases[] = {
     {"RightOpensTheSubItems", {"@kf10", "@kcud1", "@kcuf1", "@kcud1", "\r"}, {ID_SECOND}},
     {"ReturnOpensTheSubItems", {"@kf10", "@kcud1", "\r", "\r"}, {ID_FIRST}},
-    {"LeftClosesOnlyTheSubItems", {"@kf10", "@kcud1", "@kcuf1", "@kcub1", "@kcud1", "\r"}, {ID_QUIT}},
+    {"LeftClosesOnlyTheSubItems", {"@kf10", "@kcud1", "@kcuf1", "@kcub1", "@kcud1", "@kcud1", "\r"}, {ID_QUIT}},
     {"EscapeClosesOnlyTheSubItems", {"@kf10", "@kcud1", "@kcuf1", "\033", "@kcuu1", "\r"}, {ID_OPEN}},
     {"CommandKeysReachSubMenusToo", {"\x11"}, {ID_QUIT}},
 };
@@ -66,6 +67,21 @@ TEST_F(TuiMenu, SubItemsOpenBesideTheirItem)
         Send("\033"); // whatever is still open
         Send("\033");
     }
+}
+
+// An item that carries a checkmark shows it on or off, as the model has it.
+TEST_F(TuiMenu, CheckmarkShowsTheModels)
+{
+    Send(Key("kf10"));
+    int row = Find(L"[ ] Follow");
+    ASSERT_GT(row, 0) << platform::tui::ToUtf8(Screen());
+    EXPECT_NE(Row(row).find(L"Ctrl+R"), std::wstring::npos);
+    EXPECT_NE(Find(L"    Quit"), -1) << "the other labels line up with it";
+    Send("\033");
+    EXPECT_EQ(Send("\x12"), std::vector<LONG>{ID_FOLLOW}) << "Ctrl+R";
+    Send(Key("kf10"));
+    EXPECT_GT(Find(L"[x] Follow"), 0) << platform::tui::ToUtf8(Screen());
+    Send("\033");
 }
 
 // An xterm mouse report (SGR form) of a click at a cell, 0-based.
