@@ -170,6 +170,12 @@ void ExpectWaits(const Watching &watching, const std::vector<long> &expected)
 
 class Refresh : public FreshProcess {
 protected:
+    // A first run again: no settings stored (the checkmark among them).
+    void ForgetStoredSettings()
+    {
+        std::filesystem::remove_all(root / "config" / "tickerlens");
+        std::filesystem::remove_all(root / "runtime" / "tickerlens");
+    }
     void SetUp() override
     {
         FreshProcess::SetUp();
@@ -386,6 +392,7 @@ TEST_F(Refresh, RowsLookedAtStayWhenTheNewTableHasThem)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Platform_Reset();
+        ForgetStoredSettings();
         platform::SetView(&watching);
         Platform_SetTimerSecond(ShortSecond);
         ChangingServer server({{200, Rows(40, "1")}, {200, Rows(c.rowsAfter, "2")}});
@@ -455,7 +462,7 @@ TEST_F(Refresh, TurnedOnAfterTheIntervalFetchesAtOnce)
     EXPECT_EQ(run.stepsRun, 5u);
     Platform_Reset();
     platform::SetView(&watching);
-    std::filesystem::remove_all(root / "config" / "tickerlens"); // a first run, with no checkmark stored
+    ForgetStoredSettings();
     RunMain({[] { ChooseMenu("Refresh Automatically"); },
              [] {
                  EXPECT_EQ(Console(), "Refresh automatically: on, from the next quote");
