@@ -5,9 +5,11 @@
 // In process (Google Benchmark): quote-like rows (1,000,000 and 13,000,000
 // of them, 75 MB and 1 GB), 300 columns, and cells full of quoted commas and
 // line ends, with the plain byte-by-byte scanner for scale. Then the targets
-// as whole processes (targets.cpp). The 1 GB table is written once into the
-// build folder. `table_bench --floor FILE` (or --floor-plain) is the floor
-// as a process of its own. Start at main.
+// as whole processes (targets.cpp, sizes.cpp; --no-targets leaves them
+// out). The 1 GB table is written once into the build folder. `table_bench
+// --floor FILE` (or --floor-plain, --floor-parallel) is a floor as a
+// process of its own; `table_bench --without-huge-pages PROGRAM ARGS...`
+// runs a program with huge pages disabled. Start at main.
 #include <table/table.h>
 #include <table/testing.h>
 
@@ -21,6 +23,7 @@
 #include "tables.h"
 #include "targets.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +31,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -85,16 +89,22 @@ void Show(benchmark::State &state, const Table *table, bool plain)
 }
 
 // The list's own share: clearing QuoteList and inserting one entry per data
-// row into it while its view is disabled, as ShowTable does, without the text.
+// row into it while its view is disabled, in runs as ShowTable does, without
+// the text.
 void Inserts(benchmark::State &state, const Table *table)
 {
     ShowTable(table->path.c_str());
     const LONG rows = TableInfo.rows;
+    std::vector<IPTR> run(1024);
     for (auto _ : state) {
         SetAttrs(QuoteListview, MUIA_Disabled, TRUE, TAG_DONE);
         DoMethod(QuoteList, MUIM_NList_Clear);
-        for (LONG row = 1; row < rows; ++row)
-            DoMethod(QuoteList, MUIM_NList_InsertSingle, static_cast<IPTR>(row + 1), MUIV_NList_Insert_Bottom);
+        for (LONG row = 1; row < rows; row += static_cast<LONG>(run.size())) {
+            LONG n = std::min<LONG>(static_cast<LONG>(run.size()), rows - row);
+            for (LONG k = 0; k < n; ++k)
+                run[static_cast<size_t>(k)] = static_cast<IPTR>(row + k + 1);
+            DoMethod(QuoteList, MUIM_NList_Insert, run.data(), n, MUIV_NList_Insert_Bottom);
+        }
         SetAttrs(QuoteListview, MUIA_Disabled, FALSE, TAG_DONE);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * table->bytes));
@@ -117,6 +127,12 @@ std::string BigTable()
 
 int main(int argc, char **argv)
 {
+    if (argc >= 3 && strcmp(argv[1], "--without-huge-pages") == 0) {
+        // Inherited by the program, as its own setting would be.
+        prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+        execv(argv[2], argv + 2);
+        return 127;
+    }
     if (argc == 3 && strcmp(argv[1], "--floor-parallel") == 0) {
         long long lines = ReadAndCountLinesOnAllCores(argv[2]);
         printf("%lld\n", lines);
@@ -196,6 +212,7 @@ int main(int argc, char **argv)
     paths.quotes1m = quotes;
     paths.quotes13m = big;
     paths.polars = POLARS_FOLDER;
+    paths.folder = Folder;
     if (targets)
         RunTargets(paths);
     std::filesystem::remove_all(Folder);

@@ -13,7 +13,8 @@
 
 namespace {
 
-const double OneCoreTarget = 2.5;
+const double OneCoreTarget = 1.8;
+const double AllCoresTarget = 2.5;
 const double MemorySlackBytes = 10e6;
 const long long QuoteColumns = 8;
 
@@ -49,6 +50,12 @@ bool PolarsAndMemory(const TargetPaths &p)
         return false;
     }
     Command show{{p.tabledump, "--summary", p.quotes13m}, {}, -1};
+    Command floor{{p.self, "--floor-parallel", p.quotes13m}, {}, -1};
+    Pairing floored = Alternate(show, floor, 7, 1);
+    bool near = floored.ok && floored.medianRatio <= AllCoresTarget;
+    printf("target all cores: tabledump --summary of 13,000,000 rows against the parallel floor (every core reads\n"
+           "       and counts its stretch): %.2fx (%.1f ms vs %.1f ms), at most %.1fx: %s\n",
+           floored.medianRatio, floored.medianA * 1e3, floored.medianB * 1e3, AllCoresTarget, Verdict(near));
     std::string modules = p.polars + "/node_modules";
     bool polars = std::filesystem::exists(modules + "/nodejs-polars") && RunOnce({{"node", "--version"}, {}, -1}).ok;
     bool met = true;
@@ -80,7 +87,7 @@ bool PolarsAndMemory(const TargetPaths &p)
     printf("target memory: peak of the 13,000,000-row table %.1f MB, text + 4 B a cell + 8 B a row %.1f MB:\n"
            "       %+.1f MB, at most %+.0f MB: %s\n",
            big.peakA / 1e6, allowed / 1e6, (big.peakA - allowed) / 1e6, MemorySlackBytes / 1e6, Verdict(fits));
-    return met && fits;
+    return near && met && fits;
 }
 
 } // namespace
@@ -90,6 +97,7 @@ bool RunTargets(const TargetPaths &paths)
     printf("\nTargets, whole processes timed in turn (load average %s)\n", LoadAverage().c_str());
     bool met = OneCore(paths);
     met = PolarsAndMemory(paths) && met;
+    met = SizeTargets(paths) && met;
     met = StartTarget(paths) && met;
     printf("load average after: %s; %s\n", LoadAverage().c_str(), met ? "all targets met" : "some targets NOT met");
     return met;

@@ -1,8 +1,10 @@
 // The benchmark's targets, timed as whole processes in turn with a baseline
 // in the same run: the 1,000,000-row table on one core against the
-// huge-page floor, the 13,000,000-row table against Polars' readCSV on all
-// cores, its peak memory against the text plus 4 bytes a cell and 8 a row,
-// and the start to the first painted window against an empty Qt window.
+// huge-page floor, the 13,000,000-row table on all cores against the
+// parallel floor and Polars' readCSV, its peak memory against the text plus
+// 4 bytes a cell and 8 a row, the cost of tables from 1 MiB to 1 GB, the
+// 1 GB table without huge pages, and the start to the first painted window
+// against an empty Qt window.
 #pragma once
 
 #include <string>
@@ -15,9 +17,12 @@ struct TargetPaths {
     std::string firstPaintWatcher; // preloaded into both, ends each at its first paint
     std::string quotes1m, quotes13m;
     std::string polars; // the folder whose node_modules holds nodejs-polars
+    std::string folder; // the benchmark's temporary folder
 };
 
 // Prints one line per target (met or not, or why it was skipped); true when all were met.
 bool RunTargets(const TargetPaths &paths);
+// The walk over sizes and the table without huge pages (sizes.cpp).
+bool SizeTargets(const TargetPaths &paths);
 // The start target alone (start_target.cpp), on Xvfb and on headless weston.
 bool StartTarget(const TargetPaths &paths);
