@@ -1,8 +1,9 @@
 // The file loader: LoadTextFile reads a whole file into one new buffer ended
 // by a NUL and reports the outcome in LoadError. The file is measured by
-// seeking to its end and read with one block read, or for a large file in
-// stretches on all cores; a path that is no regular file, or that yields
-// fewer bytes than its size, fails like a missing file. The scanner's way
+// seeking to its end and read with one block read, or in stretches, one per
+// thread (as many as its size is worth, parallel.cpp); a path that is no
+// regular file, or that yields fewer bytes than its size, fails like a
+// missing file. The scanner's way
 // in, LoadTextFileInPieces, also hands it each piece as it is read and the
 // size read. Large buffers come from AllocateLarge (storage.cpp) so the
 // kernel can back them with huge pages; every buffer, small or large, is

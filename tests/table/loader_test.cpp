@@ -1,8 +1,10 @@
 // LoadTextFile on real files: contents that come back byte for byte, paths
 // that fail with their code and text (missing, a folder, a FIFO, too large
-// for 32-bit positions), volume paths, and LoadError set anew by every call.
-// Start at LoadedFiles.
+// for 32-bit positions), volume paths, and LoadError set anew by every call;
+// and how much of a large buffer may ask for huge pages. Start at LoadedFiles.
 #include "table_fixture.h"
+
+#include <table/scan.h>
 
 #include <platform/volumes.h>
 
@@ -143,6 +145,34 @@ TEST_F(Loader, ReadsVolumePaths)
     EXPECT_EQ(LoadError, LOADERR_NONE);
     EXPECT_STREQ(buffer, "s,p\nAAPL,1\n");
     free(buffer);
+}
+
+// Free memory in blocks of a huge page or more is what a buffer may be
+// advised for; smaller blocks, and lines that are not a zone's, count nothing.
+TEST(HugePages, OnlyFreeBlocksOfAHugePageOrMoreCount)
+{
+    if (sysconf(_SC_PAGESIZE) != 4096)
+        GTEST_SKIP() << "the cases are written for 4 KiB pages";
+    const struct {
+        const char *name;
+        const char *buddyinfo;
+        size_t bytes;
+    } cases[] = {
+        {"Empty", "", 0},
+        {"SmallBlocksOnly", "Node 0, zone   Normal  78237  74745  38850  16347   6771   1802    565    223    102      0      0\n",
+         0},
+        {"OrdersNineAndTen", "Node 0, zone   Normal      1      0      0      0      0      0      0      0      0      3      2\n",
+         3 * (2UL << 20) + 2 * (4UL << 20)},
+        {"EveryZone",
+         "Node 0, zone      DMA      0      0      0      0      0      0      0      0      1      1      3 \n"
+         "Node 0, zone    DMA32      1      0      2      2      2      3      3      1      1      3    752 \n"
+         "Node 0, zone   Normal  78237  74745  38850  16347   6771   1802    565    223    102    146    439 \n",
+         (1 + 3 + 146) * (2UL << 20) + (3 + 752 + 439) * (4UL << 20)},
+        {"NoTrailingLineEnd", "Node 0, zone   Normal 0 0 0 0 0 0 0 0 0 1", 2UL << 20},
+        {"NotAZoneLine", "something else 1 2 3 4 5 6 7 8 9 10 11\n", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FreeHugePageBytes(c.buddyinfo), c.bytes) << c.name;
 }
 
 } // namespace
