@@ -174,26 +174,23 @@ QWidget *BuildListview(struct Object *object)
     return holder;
 }
 
-void AddItems(WindowWidget *window, QMenu *menu, struct Object *parent)
+void AddItems(QMenu *menu, struct Object *parent)
 {
     for (LONG i = 0; i < Platform_ChildCount(parent); i++) {
         struct Object *item = Platform_Child(parent, i);
-        CONST_STRPTR label = TextAttr(item, MUIA_Menuitem_Title);
-        if (label == NM_BARLABEL) {
+        if (present::IsSeparator(item)) {
             menu->addSeparator();
             continue;
         }
+        CONST_STRPTR label = TextAttr(item, MUIA_Menuitem_Title);
         QString text = QString::fromUtf8(label ? label : "").replace(QLatin1Char('&'), QStringLiteral("&&"));
         if (Platform_ChildCount(item) > 0) {
-            AddItems(window, menu->addMenu(text), item); // an item with sub-items opens them
+            AddItems(menu->addMenu(text), item); // an item with sub-items opens them
             continue;
         }
-        CONST_STRPTR key = TextAttr(item, MUIA_Menuitem_Shortcut);
-        if (key && key[0]) {
-            // Shown beside the item; the key itself reaches the model through the key router.
-            text += QStringLiteral("\tCtrl+") + QString::fromUtf8(key, 1).toUpper();
-            window->commandKeys.insert(char(std::tolower(static_cast<unsigned char>(key[0]))));
-        }
+        // Shown beside the item; the key itself reaches the model through the key router.
+        if (std::string key = present::CommandKeyText(item); !key.empty())
+            text += QLatin1Char('\t') + QString::fromStdString(key);
         QAction *action = menu->addAction(text);
         IPTR enabled = 1;
         if (GetAttr(MUIA_Menuitem_Enabled, item, &enabled))
@@ -218,7 +215,7 @@ void BuildMenus(WindowWidget *window, struct Object *strip)
         struct Object *menuObject = Platform_Child(strip, m);
         CONST_STRPTR title = TextAttr(menuObject, MUIA_Menu_Title);
         QString menuTitle = QString::fromUtf8(title ? title : "").replace(QLatin1Char('&'), QStringLiteral("&&"));
-        AddItems(window, bar->addMenu(menuTitle), menuObject);
+        AddItems(bar->addMenu(menuTitle), menuObject);
     }
 }
 

@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include <set>
 #include <vector>
 
 namespace platform::qt {
@@ -25,7 +24,6 @@ public:
     WindowWidget(struct Object *object, ULONG windowId);
     struct Object *object;
     ULONG windowId;
-    std::set<char> commandKeys; // menu shortcuts, lower case: Ctrl+key goes to the model even in a field
 
     // The size the view gives the window (on opening, when widening it); any
     // other size is the user's, and the view keeps it.

@@ -91,17 +91,6 @@ void DrawField(TuiView &view, struct Object *object, const Rect &r, bool active)
     }
 }
 
-// The active object stands for its one button when it is a group around it.
-bool IsActive(struct Object *object, struct Object *activeObject)
-{
-    if (!activeObject)
-        return false;
-    if (object == activeObject)
-        return true;
-    struct Object *parent = Platform_Parent(object);
-    return parent == activeObject && Platform_ChildCount(parent) == 1;
-}
-
 } // namespace
 
 void DrawObject(TuiView &view, struct Object *object, struct Object *activeObject)
@@ -125,7 +114,7 @@ void DrawObject(TuiView &view, struct Object *object, struct Object *activeObjec
         DrawLabel(object, r);
         break;
     case present::ViewKind::Button:
-        DrawButton(object, r, IsActive(object, activeObject));
+        DrawButton(object, r, activeObject && present::ButtonOf(activeObject) == object);
         break;
     case present::ViewKind::Field:
         DrawField(view, object, r, object == activeObject);

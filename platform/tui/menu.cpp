@@ -26,7 +26,7 @@ struct Object *StripOf(struct Object *window)
     return window ? reinterpret_cast<struct Object *>(Attr(window, MUIA_Window_Menustrip)) : nullptr;
 }
 
-bool IsBar(struct Object *item) { return TextAttr(item, MUIA_Menuitem_Title) == NM_BARLABEL; }
+bool IsBar(struct Object *item) { return present::IsSeparator(item); }
 
 bool Choosable(struct Object *item)
 {
@@ -41,10 +41,7 @@ std::wstring ShortcutText(struct Object *item)
 {
     if (HasSubItems(item))
         return L">";
-    CONST_STRPTR key = TextAttr(item, MUIA_Menuitem_Shortcut);
-    if (!key || !key[0])
-        return L"";
-    return L"Ctrl+" + std::wstring(1, static_cast<wchar_t>(std::towupper(static_cast<wint_t>(key[0]))));
+    return FromUtf8(present::CommandKeyText(item).c_str());
 }
 
 bool CanCheck(struct Object *item)

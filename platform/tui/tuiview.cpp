@@ -210,9 +210,10 @@ bool TuiView::Serve(int timeoutMs)
     if (!Terminal_Active())
         return false;
     // Keys are read against the screen as it now is (where things are, which
-    // window is on top). Keys ncurses holds already come first; one that
-    // queues input for the model ends the batch, so the next key sees the
-    // model's answer (after Tab the field is active, and typing goes into it).
+    // window is on top). Keys ncurses holds already come first; the key map
+    // routes each by the focus the keys before it leave, and one that queues
+    // input for the model ends the batch, so that the next key also sees what
+    // the program made of it (a window it opened, a menu it closed).
     Draw();
     bool handled = false;
     while (!InputPending() && ReadOne(0))

@@ -55,6 +55,30 @@ TEST_F(Present, EachObjectHasTheKindItIsShownAs)
     EXPECT_EQ(platform::KindOf(app), platform::Kind::Notify) << "a disposed object has no kind";
 }
 
+TEST_F(Present, MenuItemsShowTheirCommandKeyAndBars)
+{
+    const struct NewMenu menu[] = {
+        {NM_TITLE, "Project", nullptr, 0, 0, nullptr},
+        {NM_ITEM, "Help", "l", 0, 0, nullptr},
+        {NM_ITEM, NM_BARLABEL, nullptr, 0, 0, nullptr},
+        {NM_ITEM, "About...", "?", 0, 0, nullptr},
+        {NM_ITEM, "Quiet", nullptr, 0, 0, nullptr},
+        {NM_END, nullptr, nullptr, 0, 0, nullptr},
+    };
+    struct Object *strip = MUI_MakeObject(MUIO_MenustripNM, menu, 0);
+    ASSERT_NE(strip, nullptr);
+    struct Object *project = Platform_Child(strip, 0);
+    std::vector<std::string> keys;
+    std::vector<bool> bars;
+    for (LONG i = 0; i < Platform_ChildCount(project); ++i) {
+        keys.push_back(present::CommandKeyText(Platform_Child(project, i)));
+        bars.push_back(present::IsSeparator(Platform_Child(project, i)));
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"Ctrl+L", "", "Ctrl+?", ""}));
+    EXPECT_EQ(bars, (std::vector<bool>{false, true, false, false}));
+    MUI_DisposeObject(strip);
+}
+
 struct TextCase {
     const char *name;
     const char *preParse, *contents;

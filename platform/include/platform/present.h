@@ -46,6 +46,15 @@ bool Hidden(struct Object *object);
 // A window shown as a dialog (a box over the main window in a terminal): any
 // window but the application's first one that has no menu strip.
 bool IsDialog(struct Object *window);
+// The button that the focus on `object` works: the button itself, or the one
+// button of a group around it (as the model's Return and Space take it); null for none.
+struct Object *ButtonOf(struct Object *object);
+
+// ---- menus (menus.cpp)
+// A menu item that is a separator bar.
+bool IsSeparator(struct Object *item);
+// How an item's command key reads beside it ("Ctrl+L"); empty for none.
+std::string CommandKeyText(struct Object *item);
 
 // ---- the key map (keymap.cpp) and routing (route.cpp)
 // What has the focus when a key comes: the focus sets of a row are these ORed.

@@ -56,6 +56,16 @@ bool Hidden(struct Object *object)
     return object && GetAttr(MUIA_ShowMe, object, &shown) && !shown;
 }
 
+struct Object *ButtonOf(struct Object *object)
+{
+    if (ViewKindOf(object) == ViewKind::Button)
+        return object;
+    if (ViewKindOf(object) == ViewKind::Group && Platform_ChildCount(object) == 1 &&
+        ViewKindOf(Platform_Child(object, 0)) == ViewKind::Button)
+        return Platform_Child(object, 0);
+    return nullptr;
+}
+
 bool IsDialog(struct Object *window)
 {
     struct Object *app = Platform_Parent(window);

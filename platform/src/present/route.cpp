@@ -104,13 +104,7 @@ Focus FocusOf(struct Object *object)
     case ViewKind::Field: return FocusField;
     case ViewKind::List:
     case ViewKind::Listview: return FocusList;
-    case ViewKind::Button: return FocusButton;
-    case ViewKind::Group:
-        // A group standing for its one button, as the model's Return and Space take it.
-        return Platform_ChildCount(object) == 1 && ViewKindOf(Platform_Child(object, 0)) == ViewKind::Button
-                   ? FocusButton
-                   : FocusNone;
-    default: return FocusNone;
+    default: return ButtonOf(object) ? FocusButton : FocusNone;
     }
 }
 
