@@ -20,7 +20,8 @@
 #include <vector>
 
 #define CHART_SYMBOL_SIZE 64
-#define CHART_STATUS_SIZE 640 // "Error connecting... " and the reason
+#define REASON_SIZE 600                            // a download's reason, in the status line's words
+#define CHART_STATUS_SIZE (REASON_SIZE + 40)       // "Error connecting... " and the reason
 #define CHART_MAX_BYTES (1024LL * 1024) // an answer of bars or of a quote, in memory
 #define TOP_LINE_TAGS "&f=snl1c1p2p"   // symbol, name, last, change, percent, previous close
 
@@ -109,7 +110,7 @@ static void ShowBars(const char *symbol, LONG range, LONG decimals)
 
 static LONG ChartOf(const char *symbol, LONG range)
 {
-    char reason[CHART_STATUS_SIZE];
+    char reason[REASON_SIZE];
     LONG outcome = DownloadChart(symbol, range, reason, sizeof reason);
     LONG decimals = 2;
     if (outcome == 0 && !ReadChartBars(BarsAnswer.data(), BarsAnswer.size(), Bars, decimals)) {

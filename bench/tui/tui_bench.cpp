@@ -17,6 +17,7 @@
 #include <proto/exec.h>
 #include <ui/ui.h>
 
+#include "bench_screen.h"
 #include "tuiview.h"
 
 #include <benchmark/benchmark.h>
@@ -25,17 +26,11 @@
 #include "../ratio_reporter.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
-
-#include <poll.h>
-#include <pty.h>
-#include <unistd.h>
 
 namespace {
 
@@ -113,30 +108,10 @@ int main(int argc, char **argv)
     std::ofstream(LargePath, std::ios::binary) << QuoteRows(LargeRows);
     std::ofstream(SmallPath, std::ios::binary) << QuoteRows(SmallRows);
 
-    // The in-memory screen: a pseudo-terminal whose output a thread throws away.
-    int master = -1, slave = -1;
-    struct winsize size = {};
-    size.ws_row = 40;
-    size.ws_col = 120;
-    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0)
+    BenchScreen screen;
+    View = screen.Start(40, 120);
+    if (!View)
         return 1;
-    std::atomic<bool> stop{false};
-    std::thread drain([&] {
-        char buffer[65536];
-        while (!stop) {
-            struct pollfd fd = {master, POLLIN, 0};
-            if (poll(&fd, 1, 20) > 0 && read(master, buffer, sizeof buffer) <= 0)
-                break;
-        }
-    });
-    FILE *out = fdopen(dup(slave), "w");
-    FILE *in = fdopen(dup(slave), "r");
-    View = platform::tui::StartTuiView(out, in, "xterm-256color");
-    if (!View) {
-        std::printf("no terminal view: ncurses did not start on a pseudo-terminal\n");
-        return 1;
-    }
-    platform::SetView(View);
     std::snprintf(WindowTitle, WINDOW_TITLE_SIZE, "%s", NoFileTitle);
     App = CreateApplication();
     if (!App)
@@ -165,10 +140,7 @@ int main(int argc, char **argv)
 
     MUI_DisposeObject(App);
     App = nullptr;
-    platform::SetView(nullptr);
-    platform::tui::Terminal_End();
-    stop = true;
-    drain.join();
+    screen.Stop();
     std::filesystem::remove_all(folder);
     return 0;
 }

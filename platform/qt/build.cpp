@@ -3,9 +3,10 @@
 // (its children are reported, and so built, before it): windows with their
 // menu bar and root group, groups laid out as the form plan says (rows,
 // columns, weights, same-size children, the rows of a form, frames,
-// backgrounds), labels, key buttons, text fields and the list. Also the
+// backgrounds), labels, key buttons, text fields, the list and the chart. Also the
 // window attributes: title, opening, the active object. Building reads the
 // model and never changes it.
+#include "chart.h"
 #include "widgets.h"
 
 #include <platform/input.h>
@@ -297,6 +298,11 @@ QWidget *BuildListviewOf(QtView &, Peer &peer)
     return BuildListview(peer.object);
 }
 
+QWidget *BuildChart(QtView &, Peer &peer)
+{
+    return new ChartWidget(peer.object);
+}
+
 // Menu items get their action when their window builds its menu bar.
 QWidget *BuildMenuItem(QtView &, Peer &)
 {
@@ -319,6 +325,7 @@ const KindBuilder Builders[] = {
     {present::ViewKind::Field, BuildField},
     {present::ViewKind::List, BuildList},
     {present::ViewKind::Listview, BuildListviewOf},
+    {present::ViewKind::Chart, BuildChart},
     {present::ViewKind::MenuItem, BuildMenuItem},
 };
 

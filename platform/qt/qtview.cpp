@@ -5,6 +5,7 @@
 // or a signal it waits for arrives (the layer's timer descriptor wakes it).
 // A widget's own change is not echoed back to it: the widgets queue their
 // input as this view's (InputFrom), and the model reports none of it back.
+#include "chart.h"
 #include "widgets.h"
 
 #include <platform/input.h>
@@ -158,7 +159,13 @@ void QtView::Changed(struct Object *object, ULONG attribute, IPTR value)
                 button->SetLabel(MnemonicText(parsed.text, parsed.key), AlignmentOf(parsed.align));
             else if (auto *label = dynamic_cast<QLabel *>(widget))
                 label->setText(QString::fromUtf8(parsed.text.c_str()));
+        } else if (attribute == MUIA_Selected && widget) {
+            widget->update(); // a button marked by the program (the chart's range)
         }
+        break;
+    case present::ViewKind::Chart:
+        if (auto *chart = dynamic_cast<ChartWidget *>(widget))
+            chart->Refresh();
         break;
     case present::ViewKind::List:
         if (auto *view = dynamic_cast<ListView *>(widget)) {

@@ -86,6 +86,8 @@ void KeyButton::paintEvent(QPaintEvent *)
     QStyleOptionButton option;
     initStyleOption(&option);
     option.text.clear();
+    if (object && Attr(object, MUIA_Selected))
+        option.state |= QStyle::State_On | QStyle::State_Sunken; // marked: the chart's range on show
     painter.drawControl(QStyle::CE_PushButtonBevel, option);
     QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
     // TextShowMnemonic underlines without making a Qt shortcut: keys go through the model.

@@ -129,6 +129,9 @@ void DrawObject(TuiView &view, struct Object *object, struct Object *activeObjec
         DrawList(view, listPeer, activeObject && (activeObject == object || activeObject == list));
         break;
     }
+    case present::ViewKind::Chart:
+        DrawChart(object, r);
+        break;
     default:
         break;
     }

@@ -22,6 +22,7 @@ namespace {
 const int FieldMinWidth = 10;
 const int ListMinWidth = 12;
 const int ListMinHeight = 4; // frame, title row, one entry, frame
+const int ChartMinWidth = 40, ChartMinHeight = 10; // a box of braille, its price and time labels
 const int Gap = 1;           // between the children of a row, and between columns
 const int BoxMinWidth = 50;
 
@@ -243,6 +244,10 @@ Size Measure(TuiView &view, struct Object *object)
         size.w = ListMinWidth;
         size.h = ListMinHeight;
         break;
+    case present::ViewKind::Chart:
+        size.w = ChartMinWidth;
+        size.h = ChartMinHeight;
+        break;
     case present::ViewKind::Group: size = MeasureGroup(view, object); break;
     default: break;
     }
@@ -289,6 +294,10 @@ Rect WindowRect(TuiView &view, struct Object *window, bool fullScreen)
     std::wstring title = FromUtf8(TextAttr(window, MUIA_Window_Title));
     int w = std::max({content.w + 4, TextWidth(title) + 10, BoxMinWidth});
     int h = content.h + 2;
+    if (content.growX && content.growY) { // a picture (a chart) takes the room there is, in a box still
+        w = std::max(w, COLS - 8);
+        h = std::max(h, bottom - top - 2);
+    }
     w = std::min(w, std::max(COLS - 2, 4));
     h = std::min(h, std::max(bottom - top, 3));
     return {top + std::max((bottom - top - h) / 2, 0), std::max((COLS - w) / 2, 0), h, w};

@@ -19,7 +19,7 @@ namespace {
 const wchar_t Unshowable = L'?';
 
 enum Pair : short { PairMenu = 1, PairTitle, PairField, PairFieldActive, PairButton, PairActive, PairFrame,
-                    PairStatus, PairError, PairBox, PairChosen, PairBusy };
+                    PairStatus, PairError, PairBox, PairChosen, PairBusy, PairChart };
 
 bool ColoursOn = false;
 
@@ -190,6 +190,7 @@ void SetUpLooks(bool colours)
     init_pair(PairError, COLOR_WHITE, COLOR_RED);
     init_pair(PairBox, -1, -1);
     init_pair(PairBusy, COLOR_BLACK, COLOR_YELLOW);
+    init_pair(PairChart, COLOR_GREEN, -1);
 }
 
 // Without colours, attributes alone tell the parts apart.
@@ -216,6 +217,7 @@ unsigned Style(Look look)
     case Look::StatusError: return Pen(PairError, Mono(A_REVERSE) | A_BOLD);
     case Look::StatusBusy: return Pen(PairBusy, Mono(A_REVERSE) | A_BOLD);
     case Look::Box: return Pen(PairBox, A_NORMAL);
+    case Look::Chart: return Pen(PairChart, A_BOLD);
     }
     return A_NORMAL;
 }

@@ -167,7 +167,7 @@ void Rule(int y, int x, int w, unsigned attr); // a separator across a frame
 
 // Looks: what each part of the screen is drawn with, with colours or without.
 enum class Look { Plain, MenuBar, MenuItem, MenuChosen, Title, Field, FieldActive, Button, ButtonActive,
-                  ListTitle, ListRow, ListActive, Frame, FrameActive, Status, StatusError, StatusBusy, Box };
+                  ListTitle, ListRow, ListActive, Frame, FrameActive, Status, StatusError, StatusBusy, Box, Chart };
 unsigned Style(Look look);
 void SetUpLooks(bool colours);
 
@@ -187,6 +187,8 @@ void DrawWindow(TuiView &view, struct Object *window, bool fullScreen, bool acti
 void DrawObject(TuiView &view, struct Object *object, struct Object *activeObject);
 void DrawList(TuiView &view, Peer &peer, bool active);
 void DrawStatusLine(TuiView &view);
+// chart.cpp: a chart object in `rect`, its line in braille dots in a box, its labels in text.
+void DrawChart(struct Object *chart, const Rect &rect);
 // The list's entry under a screen row, or -1.
 LONG ListRowAt(TuiView &view, Peer &peer, int y);
 

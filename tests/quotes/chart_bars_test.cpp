@@ -70,7 +70,8 @@ std::string ManyBars(size_t count)
 {
     std::string times = "[", closes = "[";
     for (size_t i = 0; i < count; i++) {
-        times += (i ? "," : "") + std::to_string(1766154600 + 60 * i);
+        times += i ? "," : "";
+        times += std::to_string(1766154600 + 60 * i);
         closes += i ? ",1" : "1";
     }
     return WithBars(times + "]", R"({"close":)" + closes + "]}");

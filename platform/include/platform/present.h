@@ -9,12 +9,15 @@
 // Where a new rule goes: a key or an action is a row of the key map
 // (keymap.cpp); a kind of object is a ViewKind (kinds.cpp) and a builder in
 // each view's table; a layout rule belongs to the plan (plan.cpp); a rule for
-// how one cell of a list is shown belongs to CellLook (list.cpp).
+// how one cell of a list is shown belongs to CellLook (list.cpp); where a
+// chart's parts go belongs to chart.cpp.
 #pragma once
 
 #include <exec/types.h>
 #include <platform/input.h>
 #include <platform/kind.h>
+
+#include <mui/Chart_mcc.h>
 
 #include <string>
 #include <vector>
@@ -228,5 +231,26 @@ struct CellLook {
     Align align = Align::Left;
 };
 CellLook LookOfCell(struct Object *list, LONG row, LONG column, CONST_STRPTR text);
+
+// ---- a chart (chart.cpp): where its parts go, in the view's own units
+// The plot is the rectangle inside the axes; bars spread evenly across it
+// in their order (nights and weekends take no room), prices from the labels'
+// bottom at its lower edge to their top at its upper one.
+struct ChartPlot {
+    double left = 0, top = 0, width = 0, height = 0;
+};
+double ChartBarX(const ChartPlot &plot, LONG bars, double bar); // bar may be a tick's fraction
+double ChartPriceY(const ChartPlot &plot, const ChartLabels &labels, double price); // clamped to the plot
+// The bar nearest to x; -1 without bars.
+LONG ChartNearestBar(const ChartPlot &plot, LONG bars, double x);
+// Where a row of labels goes (their centres and widths, in order): each is
+// centred where it can be between left and right, and shown when it keeps
+// `gap` from the last one shown.
+struct PlacedLabel {
+    bool shown = false;
+    double start = 0;
+};
+std::vector<PlacedLabel> PlaceLabels(const std::vector<double> &centres, const std::vector<double> &widths, double gap,
+                                     double left, double right);
 
 } // namespace platform::present
