@@ -107,12 +107,12 @@ bool EntryStore::Reserve(size_t needed)
 bool EntryStore::Insert(size_t at, const IPTR *added, size_t n)
 {
     if (at == count && inRun) {
-        // A run that the words carry on stays a run.
-        size_t k = 0;
-        IPTR next = count == 0 && n > 0 ? added[0] : runFirst + count;
-        while (k < n && added[k] == next + k)
-            ++k;
-        if (k == n) {
+        // A run that the words carry on stays a run (one pass the compiler
+        // takes a vector at a time).
+        IPTR next = count == 0 && n > 0 ? added[0] : runFirst + count, differs = 0;
+        for (size_t k = 0; k < n; ++k)
+            differs |= added[k] ^ (next + k);
+        if (differs == 0) {
             if (count == 0 && n > 0)
                 runFirst = added[0];
             count += n;
