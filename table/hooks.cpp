@@ -1,11 +1,13 @@
 // The list hooks: DisplayRow hands QuoteList the cell texts of a row or of the
-// title row, CompareRows orders two rows by the text of SortColumn. Both only
-// read TableInfo and the CellIndex. All three hook records of the program enter
-// through HookGate, which calls the record's handler (h_SubEntry). Start at
+// title row, CompareRows orders two rows by the text of SortColumn, MarkCells
+// says which cells changed since the table before. They only read TableInfo
+// and the CellIndex. Every hook record of the program enters through
+// HookGate, which calls the record's handler (h_SubEntry). Start at
 // DisplayRow; CellText is the one place that turns a cell into its text.
 #include <table/table.h>
 #include <table/internal.h>
 
+#include <mui/NList_mcc.h>
 #include <state/state.h>
 
 #include <cstdio>
@@ -64,5 +66,14 @@ static IPTR CompareRows(struct Hook *, APTR second, APTR first)
     return static_cast<IPTR>(static_cast<SIPTR>(strcmp(keyA, keyB)));
 }
 
+// One cell's marks for the views: changed since the table before.
+static IPTR MarkCells(struct Hook *, APTR object, APTR message)
+{
+    LONG column = *static_cast<const LONG *>(object);
+    LONG row = static_cast<LONG>(reinterpret_cast<IPTR>(message)) - 1;
+    return CellChanged(row, column) ? MUIV_NList_Mark_Changed : 0;
+}
+
 struct Hook DisplayRowHook = {{nullptr, nullptr}, HOOK_GATE_ENTRY, DisplayRow, nullptr};
+struct Hook MarkCellsHook = {{nullptr, nullptr}, HOOK_GATE_ENTRY, MarkCells, nullptr};
 struct Hook CompareRowsHook = {{nullptr, nullptr}, HOOK_GATE_ENTRY, CompareRows, nullptr};

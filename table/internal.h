@@ -21,6 +21,16 @@ extern LONG IndexedRows;
 // for a cell the row lacks and for any cell outside the index.
 CONST_STRPTR CellText(LONG row, LONG column);
 
+// Changed cells (changes.cpp): ShowTable keeps the cells of the table on show
+// before its text goes and marks, once the new one is indexed, those that
+// differ when both came from the same file; a table that failed to show
+// forgets them. CellChanged reads the marks of the table on show.
+void KeepCellsBefore(const char *path);
+void MarkChangedCells(const char *path);
+void ForgetChangedCells(void);
+BOOL CellChanged(LONG row, LONG column);
+extern struct Hook MarkCellsHook; // QuoteList's mark hook (hooks.cpp)
+
 // Makes EntryList inside its hidden listview (NewTableView calls it).
 struct Object *NewEntryListview(void);
 // ShowTable resizes EntryCells to `columns` for every table (FALSE: no memory).

@@ -304,6 +304,7 @@ void ShowTable(const char *path)
     LONG length = 0, rows = 0, columns = 0;
     size_t pieces = AddUpPieces(size, &length, &rows, &columns);
 
+    KeepCellsBefore(path); // while the old text is still there
     TableInfo.textLength = length;
     TableInfo.missingCell = TableInfo.textLength + 1;
     if (TableInfo.text != NoFileText)
@@ -328,10 +329,12 @@ void ShowTable(const char *path)
         PlaceJobs(pieces, false);
         RunStretches(pieces, WorkersFor(size), IndexPiece, nullptr);
         ixemul_printf("MUI Memory error...\n");
+        ForgetChangedCells();
         SetAttrs(QuoteListview, MUIA_Disabled, FALSE, TAG_DONE);
         return;
     }
 
     IndexAndFill(pieces, WorkersFor(size));
+    MarkChangedCells(path);
     SetAttrs(QuoteListview, MUIA_Disabled, FALSE, TAG_DONE);
 }

@@ -19,6 +19,7 @@ struct Object *NewTableView(void)
                               MUIA_NList_Title, ProgramName,
                               MUIA_NList_CompareHook, &CompareRowsHook,
                               MUIA_NList_DisplayHook, &DisplayRowHook,
+                              MUIA_NList_MarkHook, &MarkCellsHook,
                               MUIA_ControlChar, ESCAPE_KEY);
     QuoteListview = MUI_NewObject(MUIC_NListview,
                                   MUIA_Frame, MUIV_Frame_InputList,

@@ -114,8 +114,13 @@ void CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
 {
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
+    const present::CellLook &look = model->Cell(index.row(), index.column()).look;
+    if (look.changed) { // bold until the next refresh, so that the change catches the eye
+        item.font.setBold(true);
+        item.fontMetrics = QFontMetrics(item.font);
+    }
     item.text = Fitted(item, index, nullptr);
-    item.displayAlignment = AlignmentOf(model->Cell(index.row(), index.column()).look.align) | Qt::AlignVCenter;
+    item.displayAlignment = AlignmentOf(look.align) | Qt::AlignVCenter;
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);

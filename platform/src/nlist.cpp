@@ -12,6 +12,7 @@
 //   MUIA_NList_Columns     ..g  LONG, at least 1
 //   MUIA_NList_DisplayHook isg  struct Hook *
 //   MUIA_NList_CompareHook isg  struct Hook *
+//   MUIA_NList_MarkHook    isg  struct Hook *, asked for one cell's marks (NList_CellMarks)
 //   MUIA_NList_Active      isg  LONG, clamped to the entries, MUIV_NList_Active_Off when none
 //   MUIA_NList_Entries     ..g  LONG
 //   MUIA_NList_DoubleClick ..g  LONG position, an event
@@ -45,6 +46,7 @@ struct NListData {
     LONG columns = 1;
     struct Hook *displayHook = nullptr;
     struct Hook *compareHook = nullptr;
+    struct Hook *markHook = nullptr;
     LONG active = MUIV_NList_Active_Off;
     LONG doubleClick = 0;
     bool quiet = false;
@@ -388,6 +390,8 @@ SetResult NListObject::Set(ULONG attribute, IPTR &value, bool initial)
         return Store(data.displayHook, reinterpret_cast<struct Hook *>(value));
     case MUIA_NList_CompareHook:
         return Store(data.compareHook, reinterpret_cast<struct Hook *>(value));
+    case MUIA_NList_MarkHook:
+        return Store(data.markHook, reinterpret_cast<struct Hook *>(value));
     case MUIA_NList_Active: {
         LONG active = List_ClampActive(this, static_cast<LONG>(value));
         value = static_cast<IPTR>(static_cast<SIPTR>(active));
@@ -420,6 +424,7 @@ bool NListObject::Get(ULONG attribute, IPTR *storage)
     case MUIA_NList_Columns: *storage = static_cast<IPTR>(data.columns); return true;
     case MUIA_NList_DisplayHook: *storage = reinterpret_cast<IPTR>(data.displayHook); return true;
     case MUIA_NList_CompareHook: *storage = reinterpret_cast<IPTR>(data.compareHook); return true;
+    case MUIA_NList_MarkHook: *storage = reinterpret_cast<IPTR>(data.markHook); return true;
     case MUIA_NList_Active: *storage = static_cast<IPTR>(static_cast<SIPTR>(data.active)); return true;
     case MUIA_NList_Entries: *storage = static_cast<IPTR>(List_Size(this)); return true;
     case MUIA_NList_DoubleClick: *storage = static_cast<IPTR>(static_cast<SIPTR>(data.doubleClick)); return true;
@@ -469,6 +474,17 @@ LONG NList_DisplayRow(struct Object *object, LONG position, CONST_STRPTR *texts,
     LONG columns = List_Draw(list, position, texts, max);
     LeaveFiring();
     return columns;
+}
+
+ULONG NList_CellMarks(struct Object *object, LONG position, LONG column)
+{
+    NListObject *list = AsList(object);
+    if (!list || !list->data.markHook || position < 0 || position >= List_Size(list) || column < 0)
+        return 0;
+    EnterFiring();
+    IPTR marks = CallHookPkt(list->data.markHook, &column, reinterpret_cast<APTR>(list->data.entries[position]));
+    LeaveFiring();
+    return static_cast<ULONG>(marks);
 }
 
 ULONG NList_DisplayCalls(struct Object *object)

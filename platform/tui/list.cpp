@@ -134,7 +134,8 @@ void DrawRow(const Peer &peer, const Screenful &shown, int y, const Row &row, un
         int inset = cell.align == present::Align::Right    ? std::max(room - TextWidth(text), 0)
                     : cell.align == present::Align::Centre ? std::max((room - TextWidth(text)) / 2, 0)
                                                            : 0;
-        Put(y, x + inset, room - inset, text, look);
+        // A changed cell in reverse video until the next refresh, so that the change catches the eye.
+        Put(y, x + inset, room - inset, text, cell.changed ? look ^ A_REVERSE : look);
         x += shown.widths[c];
         if (c + 1 < shown.columns && x < in.x + in.w) {
             Put(y, x, 1, shown.looks[c].bar ? L"\x2502" : L" ", look);

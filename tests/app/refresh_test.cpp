@@ -420,6 +420,44 @@ TEST_F(Refresh, RowsLookedAtStayWhenTheNewTableHasThem)
     }
 }
 
+// The cells whose text changed since the table before are marked until the
+// next table; only rows and columns both tables have can be; a help table has none.
+TEST_F(Refresh, ChangedCellsAreMarkedUntilTheNextTable)
+{
+    ChangingServer server({{200, "Symbol,Price,Change\nGOOG,100.5,+1\nCSCO,20.1,-2\n"},
+                           {200, "Symbol,Price,Change\nGOOG,101.0,+1\nCSCO,20.1,-1\nBP,5.2,0\n"},
+                           {200, "Symbol,Price,Change\nGOOG,101.0,+1\nCSCO,20.1,-1\nBP,5.2,0\n"}});
+    auto marked = [] {
+        std::vector<std::string> cells;
+        LONG entries = static_cast<LONG>(Get(QuoteList, MUIA_NList_Entries));
+        for (LONG row = 0; row < entries; row++)
+            for (LONG column = 0; column < 4; column++)
+                if (NList_CellMarks(QuoteList, row, column) & MUIV_NList_Mark_Changed)
+                    cells.push_back(std::to_string(row) + "," + std::to_string(column));
+        return cells;
+    };
+    std::vector<Step> steps = Then<Step>(QuoteThenTurnOnHeld(Nudge), {
+        [&] {
+            ASSERT_EQ(server.Count(), 2u);
+            EXPECT_EQ(marked(), (std::vector<std::string>{"0,1", "1,2"})) << "the new row BP is no change";
+            ChooseMenu("Refresh Automatically"); // off, so the next table comes when asked for
+        },
+        [&] {
+            Input_Click(GetQuoteButton);
+        },
+        [&] {
+            EXPECT_EQ(marked(), std::vector<std::string>{}) << "nothing changed this time";
+            ChooseMenu("Stock Exchange Help");
+        },
+        [&] {
+            EXPECT_EQ(marked(), std::vector<std::string>{}) << "another file: nothing to compare";
+            ChooseMenu("Quit");
+        },
+    });
+    Outcome run = RunMain(steps);
+    EXPECT_EQ(run.stepsRun, steps.size());
+}
+
 TEST_F(Refresh, CheckmarkAndIntervalAreKeptBetweenRuns)
 {
     Outcome first = RunMain({

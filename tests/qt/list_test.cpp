@@ -11,6 +11,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QScrollBar>
 #include <QTest>
 
@@ -163,6 +166,47 @@ TEST_F(QtTest, CtrlCCopiesTheActiveRowAsTabSeparatedCells)
     view->setFocus();
     QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("r3c0\tr3c1\tr3c2"));
+}
+
+// A cell the model marks as changed is painted in bold: the same cell looks
+// otherwise with the mark than without it, and the others stay as they were.
+TEST_F(QtTest, ChangedCellsArePaintedBold)
+{
+    OpenMain();
+    static const struct EmulLibEntry gate = {TRAP_LIB, 0, [](struct Hook *hook, APTR object, APTR message) {
+                                                 return hook->h_SubEntry(hook, object, message);
+                                             }};
+    static struct Hook marks = {{nullptr, nullptr}, reinterpret_cast<HOOKFUNC>(const_cast<struct EmulLibEntry *>(&gate)),
+                                [](struct Hook *, APTR column, APTR entry) -> IPTR {
+                                    return reinterpret_cast<IPTR>(entry) == 2 && *static_cast<LONG *>(column) == 1
+                                               ? MUIV_NList_Mark_Changed
+                                               : 0;
+                                },
+                                nullptr};
+    auto paint = [&](int row, int column) {
+        auto *view = View(W(tree.list));
+        QModelIndex index = view->model()->index(row, column);
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.rect = QRect(QPoint(0, 0), view->visualRect(index).size());
+        option.font = view->font();
+        option.fontMetrics = view->fontMetrics();
+        QImage image(option.rect.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        view->itemDelegate()->paint(&painter, option, index);
+        return image;
+    };
+    LoadTable(tree, 4, 3);
+    Settle();
+    QImage plain = paint(0, 1), other = paint(1, 1);
+    SetAttrs(tree.list, MUIA_NList_MarkHook, &marks);
+    LoadTable(tree, 4, 3); // a new table reads its looks anew
+    Settle();
+    EXPECT_EQ(Attr(tree.list, MUIA_NList_MarkHook), reinterpret_cast<IPTR>(&marks));
+    EXPECT_NE(paint(0, 1), plain) << "the marked cell (entry 2, column 1)";
+    EXPECT_EQ(paint(1, 1), other) << "an unmarked one";
+    SetAttrs(tree.list, MUIA_NList_MarkHook, nullptr);
 }
 
 } // namespace

@@ -169,3 +169,34 @@ TEST_F(TuiList, HugeCellsAndManyColumnsShowTheirStart)
 }
 
 } // namespace
+
+namespace {
+
+// A cell whose text changed since the same file was shown before is drawn in
+// reverse video (the others as ever), until the next table.
+TEST_F(TuiList, ChangedCellsShowInReverseVideo)
+{
+    auto reversed = [&](const wchar_t *text) {
+        int column = -1;
+        int y = Find(text, &column);
+        EXPECT_GT(y, 0) << platform::tui::ToUtf8(text);
+        cchar_t cell;
+        mvwin_wch(stdscr, y, column, &cell);
+        return (cell.attr & A_REVERSE) != 0;
+    };
+    std::string path = WriteTable("quotes.csv", "Symbol,Price\nGOOG,100.5\nCSCO,20.1\n");
+    ShowTable(path.c_str());
+    Apply();
+    EXPECT_FALSE(reversed(L"100.5"));
+    WriteTable("quotes.csv", "Symbol,Price\nGOOG,101.75\nCSCO,20.1\n");
+    ShowTable(path.c_str());
+    Apply();
+    EXPECT_TRUE(reversed(L"101.75"));
+    EXPECT_FALSE(reversed(L"20.1"));
+    EXPECT_FALSE(reversed(L"GOOG"));
+    ShowTable(path.c_str());
+    Apply();
+    EXPECT_FALSE(reversed(L"101.75")) << "unchanged since";
+}
+
+} // namespace

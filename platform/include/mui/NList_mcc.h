@@ -19,6 +19,9 @@
 #define MUIA_NList_Columns     0x80427008UL // ..g LONG, columns of the current format (at least 1)
 #define MUIA_NList_Quiet       0x80427009UL // isg BOOL, no redraw while true
 #define MUIA_NList_First       0x8042700AUL // isg LONG, first visible position
+// isg struct Hook *, this layer's own: the marks of one cell (object: the
+// column's number as a LONG *, message: the entry), MUIV_NList_Mark_* ORed, 0 for none.
+#define MUIA_NList_MarkHook    0x8042700BUL
 
 #define MUIA_NListview_NList   0x80427101UL // i.g Object* (a null one fails the listview)
 
@@ -39,6 +42,9 @@
 #define MUIV_NList_Active_Bottom (-3)
 #define MUIV_NList_Active_Up (-4)
 #define MUIV_NList_Active_Down (-5)
+
+// A cell's marks: its text changed since the table shown before it.
+#define MUIV_NList_Mark_Changed 1UL
 
 #define MUIV_NList_Redraw_All (-1)
 #define MUIV_NList_Redraw_Title (-2)

@@ -17,5 +17,8 @@ struct Object *Platform_Child(struct Object *object, LONG index);
 // text pointers into `texts`; returns the number of columns, or -1 when there is
 // no such row. The pointers are the hook's own.
 LONG NList_DisplayRow(struct Object *list, LONG position, CONST_STRPTR *texts, LONG max);
+// The marks of one cell of the entry at `position` (MUIV_NList_Mark_*), from
+// the list's mark hook; 0 without one or outside the entries.
+ULONG NList_CellMarks(struct Object *list, LONG position, LONG column);
 // How many times the display hook has been called since the list was created.
 ULONG NList_DisplayCalls(struct Object *list);

@@ -229,6 +229,7 @@ std::vector<ColumnLook> ColumnLooks(struct Object *list, LONG columns);
 // from the display hook's text while the view reads it (row -1: the title).
 struct CellLook {
     Align align = Align::Left;
+    bool changed = false; // its text changed since the table before: it stands out (bold, reverse video)
 };
 CellLook LookOfCell(struct Object *list, LONG row, LONG column, CONST_STRPTR text);
 

@@ -1,10 +1,12 @@
 // How a list is shown, beyond its texts: the columns' looks from its format
-// (a "BAR" item draws a bar after its column), and the look of one cell.
+// (a "BAR" item draws a bar after its column), and the look of one cell
+// (marked when the model's mark hook says its text changed).
 // The model's cell texts never change here; a rule for how a cell is shown
 // (its alignment, a colour, bold) is decided in LookOfCell for both views,
 // which each paint the look in their own medium.
 #include <libraries/mui.h>
 #include <mui/NList_mcc.h>
+#include <platform/inspect.h>
 #include <platform/present.h>
 
 #include <cctype>
@@ -31,9 +33,11 @@ std::vector<ColumnLook> ColumnLooks(struct Object *list, LONG columns)
     return looks;
 }
 
-CellLook LookOfCell(struct Object *, LONG, LONG, CONST_STRPTR)
+CellLook LookOfCell(struct Object *list, LONG row, LONG column, CONST_STRPTR)
 {
-    return CellLook(); // every cell as the model gives it, at the left
+    CellLook look; // every cell as the model gives it, at the left
+    look.changed = row >= 0 && (NList_CellMarks(list, row, column) & MUIV_NList_Mark_Changed);
+    return look;
 }
 
 } // namespace platform::present
