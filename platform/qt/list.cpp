@@ -203,6 +203,13 @@ ListView::ListView(struct Object *listObject) : list(listObject), listModel(new 
                 InputFrom own(CurrentQtView());
                 Input_ListActivate(this->list, current.row());
             });
+    // Where the user scrolled to: the model keeps the first row shown (a refresh puts it back).
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (updating || listModel->Pending() || listModel->rowCount() == 0)
+            return;
+        InputFrom own(CurrentQtView());
+        Input_ListScroll(this->list, std::max(rowAt(0), 0));
+    });
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         InputFrom own(CurrentQtView());
         if (index.isValid())
@@ -234,6 +241,28 @@ void ListView::Sync()
     } else if (activePending) {
         Apply(pendingActive);
     }
+    if (firstPending)
+        ApplyFirst(pendingFirst);
+}
+
+void ListView::ShowFirst(LONG first)
+{
+    if (listModel->Pending()) {
+        firstPending = true;
+        pendingFirst = first;
+        return;
+    }
+    ApplyFirst(first);
+}
+
+void ListView::ApplyFirst(LONG first)
+{
+    firstPending = false;
+    if (first < 0 || first >= listModel->rowCount() || rowAt(0) == first)
+        return;
+    updating = true;
+    scrollTo(listModel->index(first, 0), QAbstractItemView::PositionAtTop);
+    updating = false;
 }
 
 void ListView::ShowActive(LONG position)

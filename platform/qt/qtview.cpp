@@ -171,6 +171,8 @@ void QtView::Changed(struct Object *object, ULONG attribute, IPTR value)
         if (auto *view = dynamic_cast<ListView *>(widget)) {
             if (attribute == MUIA_NList_Active)
                 view->ShowActive(LONG(SIPTR(value)));
+            else if (attribute == MUIA_NList_First)
+                view->ShowFirst(LONG(SIPTR(value)));
             else if (attribute == MUIA_NList_Format || attribute == MUIA_NList_Title)
                 view->Model()->NoteLayout();
         }

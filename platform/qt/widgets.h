@@ -132,6 +132,8 @@ public:
     void Sync();
     // The model's active entry: shown without reporting it back.
     void ShowActive(LONG position);
+    // The model's first entry shown (MUIA_NList_First): scrolled there once the rows are in.
+    void ShowFirst(LONG first);
     void CopyActiveRow();
     // Sizes the columns on the rows on screen; after a new table also widens the window (columns.cpp).
     void FitColumns();
@@ -169,6 +171,9 @@ private:
     int columnCap = WidestColumn;  // the widest a column may grow to for this table
     bool activePending = false;
     LONG pendingActive = -1;
+    bool firstPending = false;
+    LONG pendingFirst = 0;
+    void ApplyFirst(LONG first);
 };
 
 // The rows of one form (the form plan's FormRows) get the same column

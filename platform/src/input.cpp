@@ -28,7 +28,9 @@ const LONG InputPageRows = 20;
 // Events one pass applies at most: an action that queues input for ever cannot hang NewInput.
 const size_t InputMaxPerPass = 1000000;
 
-enum class InputKind { Press, Release, Click, Choose, Type, Key, Close, Activate, ListActivate, ListDoubleClick, ConfigClosed };
+enum class InputKind {
+    Press, Release, Click, Choose, Type, Key, Close, Activate, ListActivate, ListDoubleClick, ListScroll, ConfigClosed
+};
 
 struct InputEvent {
     InputKind kind;
@@ -49,7 +51,8 @@ const View *Origin = nullptr; // the view whose input is being queued
 // button released meanwhile is let go as released away, so nothing stays pressed.
 bool HoldOff(InputKind kind, Object *object, LONG number)
 {
-    if (kind == InputKind::ConfigClosed || !Application_Sleeping(object))
+    // What a view reports of itself is no command: it is kept, asleep or not.
+    if (kind == InputKind::ConfigClosed || kind == InputKind::ListScroll || !Application_Sleeping(object))
         return false;
     if ((kind == InputKind::Key && number == INPUTKEY_ESCAPE) || kind == InputKind::Close)
         RaiseSignals(SIGBREAKF_CTRL_C);
@@ -345,6 +348,10 @@ void Apply(const InputEvent &event)
     case InputKind::Activate: ApplyActivate(object, event.origin); break;
     case InputKind::ListActivate: ApplyListActivate(object, event.number, event.origin); break;
     case InputKind::ListDoubleClick: ApplyListDoubleClick(object, event.number, event.origin); break;
+    case InputKind::ListScroll:
+        if (Object *list = List_Of(object))
+            SetOne(list, MUIA_NList_First, Word(event.number), true, event.origin);
+        break;
     case InputKind::ConfigClosed:
         if (object->IsA(Kind::Application))
             SetOne(object, MUIA_Application_ConfigOpen, FALSE, true);
@@ -416,6 +423,7 @@ void Input_TypeText(struct Object *field, CONST_STRPTR text) { Queue(InputKind::
 void Input_Key(struct Object *window, LONG key, ULONG qualifiers) { Queue(InputKind::Key, window, key, qualifiers); }
 void Input_CloseRequest(struct Object *window) { Queue(InputKind::Close, window); }
 void Input_ConfigWindowClosed(struct Object *app) { Queue(InputKind::ConfigClosed, app); }
+void Input_ListScroll(struct Object *list, LONG first) { Queue(InputKind::ListScroll, list, first); }
 void Input_Activate(struct Object *object) { Queue(InputKind::Activate, object); }
 void Input_ListActivate(struct Object *list, LONG position) { Queue(InputKind::ListActivate, list, position); }
 void Input_ListDoubleClick(struct Object *list, LONG position) { Queue(InputKind::ListDoubleClick, list, position); }

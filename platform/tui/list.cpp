@@ -167,7 +167,7 @@ void DrawPosition(const Peer &peer, const Screenful &shown, bool active)
 
 } // namespace
 
-void DrawList(TuiView &, Peer &peer, bool active)
+void DrawList(TuiView &view, Peer &peer, bool active)
 {
     struct Object *list = peer.object;
     const Rect &r = peer.rect;
@@ -182,6 +182,11 @@ void DrawList(TuiView &, Peer &peer, bool active)
     shown.hasTitle = Attr(list, MUIA_NList_Title) != 0;
     peer.rowsShown = std::max(shown.in.h - (shown.hasTitle ? 1 : 0), 1);
     Follow(peer, shown);
+    if (peer.first != peer.reportedFirst) { // scrolled: the model keeps where (a refresh puts it back)
+        peer.reportedFirst = peer.first;
+        InputFrom own(&view);
+        Input_ListScroll(list, peer.first);
+    }
     ReadScreenful(peer, shown);
     MeasureColumns(peer, shown);
     shown.looks = present::ColumnLooks(list, shown.columns);

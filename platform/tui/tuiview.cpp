@@ -105,6 +105,10 @@ void TuiView::Changed(struct Object *object, ULONG attribute, IPTR value)
     case present::ViewKind::List:
         if (attribute == MUIA_NList_Active)
             peer->follow = true;
+        if (attribute == MUIA_NList_First) { // shown as asked, until the active entry moves again
+            peer->first = peer->reportedFirst = static_cast<LONG>(static_cast<SIPTR>(value));
+            peer->follow = false;
+        }
         break;
     default:
         break;
@@ -115,7 +119,7 @@ void TuiView::ListChanged(struct Object *list, ListChange change, LONG, LONG)
 {
     Peer &peer = PeerOf(list);
     if (change == ListChange::Cleared) {
-        peer.first = 0;
+        peer.first = peer.reportedFirst = 0; // the model's is 0 too
         peer.firstColumn = 0;
     }
     peer.follow = true;

@@ -37,6 +37,7 @@ struct Peer {
     LONG firstColumn = 0;            // columns scrolled off to the left
     int rowsShown = 1;               // entry rows the last draw had room for
     bool follow = true;              // bring the active entry into sight at the next draw
+    LONG reportedFirst = 0;          // the first row the model was last told of (Input_ListScroll)
 };
 
 // One menu of the bar: its object and where its title sits on the top line.

@@ -209,4 +209,25 @@ TEST_F(QtTest, ChangedCellsArePaintedBold)
     SetAttrs(tree.list, MUIA_NList_MarkHook, nullptr);
 }
 
+// The first row on screen is the model's: where the user scrolls is kept
+// there (MUIA_NList_First), and the program setting it scrolls the view,
+// also right after a new table.
+TEST_F(QtTest, FirstRowOnScreenIsTheModels)
+{
+    OpenMain();
+    LoadTable(tree, 301, 2);
+    Settle();
+    auto *view = View(W(tree.list));
+    view->verticalScrollBar()->setValue(120);
+    Input_Flush();
+    EXPECT_EQ(LONG(Attr(tree.list, MUIA_NList_First)), view->rowAt(0));
+    EXPECT_GT(view->rowAt(0), 100);
+    LoadTable(tree, 301, 2);
+    SetAttrs(tree.list, MUIA_NList_First, 40);
+    Settle();
+    EXPECT_EQ(view->rowAt(0), 40);
+    Input_Flush();
+    EXPECT_EQ(LONG(Attr(tree.list, MUIA_NList_First)), 40);
+}
+
 } // namespace

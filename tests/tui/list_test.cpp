@@ -199,4 +199,29 @@ TEST_F(TuiList, ChangedCellsShowInReverseVideo)
     EXPECT_FALSE(reversed(L"101.75")) << "unchanged since";
 }
 
+// The first row on screen is the model's: where the user scrolls is kept
+// there (MUIA_NList_First), and the program setting it scrolls the screen.
+TEST_F(TuiList, FirstRowOnScreenIsTheModels)
+{
+    std::string text = "Number\n";
+    for (int i = 1; i <= 300; ++i)
+        text += "n" + std::to_string(i) + "\n";
+    Show(text);
+    auto first = [] {
+        IPTR value = 0;
+        GetAttr(MUIA_NList_First, QuoteList, &value);
+        return static_cast<LONG>(value);
+    };
+    EXPECT_EQ(first(), 0);
+    Send(Key("kend"));
+    Apply();
+    EXPECT_GT(first(), 250) << "scrolled to the end";
+    EXPECT_GE(Find(L"n300"), 0);
+    SetAttrs(QuoteList, MUIA_NList_First, 100, TAG_DONE);
+    std::wstring top = Row(Find(L"Number") + 1);
+    EXPECT_NE(top.find(L"n101"), std::wstring::npos) << platform::tui::ToUtf8(top);
+    Apply();
+    EXPECT_EQ(first(), 100) << "nothing to report back";
+}
+
 } // namespace

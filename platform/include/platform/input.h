@@ -66,6 +66,10 @@ void Input_ConfigWindowClosed(struct Object *app);
 // Makes an object the window's active object (a click into a field or list).
 void Input_Activate(struct Object *object);
 
+// The list shows its entries from `first` on: the user scrolled it (sets
+// MUIA_NList_First). Kept also while the application sleeps.
+void Input_ListScroll(struct Object *list, LONG first);
+
 // The list: the user moves the cursor to `position`, or double-clicks it.
 void Input_ListActivate(struct Object *list, LONG position);
 void Input_ListDoubleClick(struct Object *list, LONG position);
