@@ -5,7 +5,8 @@
 // toolkit's, so nothing runs in between. FollowRefresh, called after every
 // pass of the loop, notes the downloads that ended, takes the timer's answer
 // and fetches once nothing pauses the refresh (a help table on show, the
-// settings or configuration window open, a field in the middle of an edit).
+// settings or configuration window open, a field in the middle of an edit);
+// an open chart is fetched again with the quotes.
 // Start at FollowRefresh.
 #include "app.h"
 
@@ -155,6 +156,7 @@ static void Refresh(void)
     LONG active = ListValue(MUIA_NList_Active);
     if (FetchQuotes() != 0)
         return;
+    RefreshChart(); // an open chart follows the quotes
     LONG entries = ListValue(MUIA_NList_Entries);
     if (first > 0 && first < entries)
         SetAttrs(QuoteList, MUIA_NList_First, first);

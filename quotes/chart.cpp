@@ -126,6 +126,13 @@ static LONG ChartOf(const char *symbol, LONG range)
     return 0;
 }
 
+LONG RefreshChart(void)
+{
+    if (ChartSymbol[0] == '\0' || !ChartOpen())
+        return 0;
+    return ChartOf(ChartSymbol, ShownRange);
+}
+
 LONG ShowChart(void)
 {
     LONG range = AskedRange;

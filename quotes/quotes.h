@@ -28,6 +28,9 @@ void ClockText(long long when, char text[CLOCK_TEXT_SIZE]);
 LONG ShowChart(void);
 // A range button (0 to CHART_RANGES - 1) was pressed: the next ShowChart shows it.
 void AskChartRange(LONG range);
+// The chart window, while it is open, shows its symbol and range anew (the
+// refresh calls it with the quotes); 0 when it did or nothing is open.
+LONG RefreshChart(void);
 
 // Every download that ended, good or failed, counts here; FetchQuotes' result
 // for the last one. The automatic refresh (app/) follows them.

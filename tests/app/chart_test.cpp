@@ -4,7 +4,8 @@
 // request; the range keys switch the range and mark it; Escape closes the
 // window; the quote file is never touched. A help table or no row gives "No
 // symbol in the active row", and a service that is gone leaves the window
-// as it was.
+// as it was. With the automatic refresh on, an open chart follows the quotes
+// (a service of the test's own, whose bars change with each answer).
 #include "run.h"
 
 #include <quoteserver_process.h>
@@ -12,9 +13,14 @@
 #include <mui/Chart_mcc.h>
 #include <mui/NList_mcc.h>
 #include <platform/list_rows.h>
+#include <platform/testing.h>
 
+#include <httplib.h>
+
+#include <atomic>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -171,6 +177,85 @@ TEST_F(Chart, AServiceThatIsGoneLeavesTheChartAsItWas)
     });
     EXPECT_EQ(run.stepsRun, 4u);
     EXPECT_NE(run.output.find("Error connecting...\n"), std::string::npos);
+}
+
+// A quote service whose chart of GOOG closes a cent higher at each answer.
+class RisingService {
+public:
+    RisingService()
+    {
+        server.Get("/d/quotes.csv", [](const httplib::Request &, httplib::Response &response) {
+            response.set_content("Symbol,Name,Last,Change,Percent,Previous\n\"GOOG\",\"Goog\",17.35,+0.03,\"+0.17%\",17.32\n",
+                                 "text/csv");
+        });
+        server.Get("/d/chart.csv", [this](const httplib::Request &, httplib::Response &response) {
+            int n = ++charts;
+            char last[96];
+            snprintf(last, sizeof last, "\"12/19/2025\",\"9:40am\",17,17,17,%.2f,100\n", 17.0 + 0.01 * n);
+            response.set_content(std::string("Date,Time,Open,High,Low,Close,Volume\n"
+                                             "\"12/19/2025\",\"9:30am\",17,17,17,17.10,100\n"
+                                             "\"12/19/2025\",\"9:35am\",17,17,17,17.20,100\n") + last,
+                                 "text/csv");
+        });
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        for (int tries = 0; tries < 500 && !server.is_running(); tries++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        setenv("TICKERLENS_QUOTE_HOST", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
+    }
+    ~RisingService()
+    {
+        server.stop();
+        thread.join();
+    }
+    std::atomic<int> charts{0};
+
+private:
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+};
+
+double LastClose() { return Series().count > 0 ? Series().bars[Series().count - 1].close : 0; }
+
+class ChartRefresh : public FreshProcess {};
+
+// A device second of a millisecond: the 15 s interval passes between two
+// steps, each of which queues nothing and so lets the loop sleep until it.
+TEST_F(ChartRefresh, AnOpenChartFollowsTheQuotes)
+{
+    RisingService service;
+    Platform_SetTimerSecond(1000);
+    int charts = 0;
+    double close = 0;
+    Outcome run = RunMain({
+        [] { ChooseMenu("Refresh Automatically"); },
+        [] { GetQuote("goog", "sl1"); },
+        [] {
+            Input_ListActivate(QuoteList, 0);
+            ChooseMenu("Chart...");
+        },
+        [&] {
+            ASSERT_TRUE(Get(ChartWindow, MUIA_Window_Open));
+            charts = service.charts;
+            close = LastClose();
+        },
+        [] {},
+        [] {},
+        [&] {
+            EXPECT_GT(service.charts, charts) << "the refresh fetched the chart again";
+            EXPECT_GT(LastClose(), close) << "and the chart shows the new bars";
+            Input_Key(ChartWindow, 27, 0);
+        },
+        [&] { charts = service.charts; },
+        [] {},
+        [] {},
+        [&] {
+            EXPECT_EQ(service.charts, charts) << "a closed chart is not fetched";
+            ChooseMenu("Quit");
+        },
+    });
+    EXPECT_EQ(run.stepsRun, 11u);
 }
 
 } // namespace
