@@ -1,15 +1,17 @@
 // Quote download: FetchQuotes reads the symbol and tag fields, sends one GET
 // to the quote service, keeps the answer's body in the quote file and shows a
 // 200 answer that is not a web page through ShowTable. Start at FetchQuotes
-// at the bottom; above it, QuoteHost and SettingNumber read the settings,
-// ComposeRequest builds the URL and WriteBody stores the body within its
-// cap; FetchIntoMemory takes the same road into memory, for a chart. The
+// at the bottom; above it, SettingNumber reads the limits, ComposeRequest
+// builds the URL and WriteBody stores the body within its cap;
+// FetchIntoMemory takes the same road into memory, for a chart. Where a
+// request goes, and whom it trusts there, is place.cpp's. The
 // application sleeps through it all; transfer.cpp keeps the window alive
 // meanwhile. Standard output is never touched: the body has a stream
 // of its own. How the download ended is kept in Outcome (outcome.cpp): a
 // failure prints its one message and the status line adds the reason; a
 // quote shown says its rows and time there.
 #include "outcome.h"
+#include "place.h"
 #include "quotes.h"
 #include "transfer.h"
 
@@ -33,7 +35,6 @@
 
 const char QuoteFilePath[] = "ram:stockquote.csv";
 
-#define DEFAULT_QUOTE_HOST "127.0.0.1:8642" // the local quote service, tickerlens-quoteserver
 #define DEFAULT_CONNECT_TIMEOUT 10L // seconds until the connection must stand
 #define DEFAULT_STALL_TIMEOUT 30L   // seconds without a byte before the transfer is given up
 #define DEFAULT_TOTAL_TIMEOUT 120L  // seconds for the whole transfer, and for waiting on another one
@@ -125,54 +126,6 @@ static void ReportShown(void)
     ClockText(QuoteShownAt, clock);
     snprintf(QuoteStatus, sizeof QuoteStatus, "%lu row%s at %s", (unsigned long)rows, rows == 1 ? "" : "s", clock);
     ShowStatus();
-}
-
-static bool IsHostChar(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
-}
-
-// ":N" with N from 1 to 65535, or nothing at all.
-static bool IsPortSuffix(const char *text)
-{
-    if (*text == '\0')
-        return true;
-    if (*text != ':' || text[1] == '\0' || strlen(text + 1) > 5)
-        return false;
-    long port = 0;
-    for (const char *c = text + 1; *c != '\0'; c++) {
-        if (*c < '0' || *c > '9')
-            return false;
-        port = port * 10 + (*c - '0');
-    }
-    return port >= 1 && port <= 65535;
-}
-
-// The setting goes into the URL as it stands, so only a host name, an IPv4
-// address or a bracketed IPv6 address with an optional port gets through:
-// anything else could add a path, user information or a query of its own.
-static const char *QuoteHost(void)
-{
-    const char *host = getenv("TICKERLENS_QUOTE_HOST");
-    if (host == nullptr || host[0] == '\0')
-        return DEFAULT_QUOTE_HOST;
-    const char *rest = host;
-    if (*rest == '[') {
-        rest++;
-        const char *start = rest;
-        while ((*rest >= '0' && *rest <= '9') || (*rest >= 'a' && *rest <= 'f') || (*rest >= 'A' && *rest <= 'F') ||
-               *rest == ':' || *rest == '.')
-            rest++;
-        if (rest == start || *rest != ']')
-            return nullptr;
-        rest++;
-    } else {
-        while (IsHostChar(*rest))
-            rest++;
-        if (rest == host || host[0] == '-' || host[0] == '.')
-            return nullptr;
-    }
-    return IsPortSuffix(rest) ? host : nullptr;
 }
 
 // A whole number from 1 to `most` in the environment variable, followed by
@@ -291,7 +244,7 @@ static const char *FieldText(struct Object *field)
     return reinterpret_cast<const char *>(text);
 }
 
-static bool SetOptions(CURL *handle)
+static bool SetOptions(CURL *handle, const struct QuotePlace *place)
 {
     bool ok = curl_easy_setopt(handle, CURLOPT_URL, RequestText.c_str()) == CURLE_OK;
 #if LIBCURL_VERSION_NUM >= 0x075500
@@ -314,17 +267,19 @@ static bool SetOptions(CURL *handle)
     ok = ok && curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t)Body.limit) == CURLE_OK;
     ok = ok && curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "") == CURLE_OK; // every encoding libcurl can undo
     ok = ok && curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteBody) == CURLE_OK;
-    return ok;
+    return ok && SetPlaceOptions(handle, place);
 }
 
 // The prepared request's transfer into `file` or `memory`; Outcome says how it went.
-static void TransferBody(CURL *handle, const char *host, FILE *file, std::string *memory)
+static void TransferBody(CURL *handle, const struct QuotePlace *place, FILE *file, std::string *memory)
 {
     Body = {file, 0, Outcome.maxBytes, memory};
     CURLcode result = CURLE_FAILED_INIT;
     StartTransferClock(&Outcome);
-    if (SetOptions(handle))
-        result = RunTransfer(handle, host, Outcome.stallMs);
+    if (SetOptions(handle, place))
+        result = RunTransfer(handle, place->shown.c_str(), Outcome.stallMs);
+    if (PeerWasRefused())
+        Outcome.reason = REASON_NOT_OURS;
     ClassifyTransfer(handle, result, &Outcome);
     Body = {nullptr, 0, 0, nullptr};
 }
@@ -336,7 +291,7 @@ static LONG OutcomeResult(void)
 }
 
 // The transfer into the quote file, with the lock held.
-static void Transfer(CURL *handle, const char *host)
+static void Transfer(CURL *handle, const struct QuotePlace *place)
 {
     FILE *quoteFile = ixemul_fopen(QuoteFilePath, "we");
     if (quoteFile == nullptr) {
@@ -344,7 +299,7 @@ static void Transfer(CURL *handle, const char *host)
         Outcome.error = errno;
         return;
     }
-    TransferBody(handle, host, quoteFile, nullptr);
+    TransferBody(handle, place, quoteFile, nullptr);
     // A file that could not be flushed does not hold the answer.
     if (fclose(quoteFile) != 0 && Outcome.reason == REASON_NONE) {
         Outcome.reason = REASON_FILE;
@@ -358,14 +313,16 @@ static void Transfer(CURL *handle, const char *host)
 // rewrite it in between.
 static LONG Download(const char *symbols, const char *tags)
 {
-    const char *host = QuoteHost();
-    StartOutcome(&Outcome, host, ConnectLimitMs(), StallLimitMs(), TotalLimitMs(), MaxBytes());
-    if (host == nullptr) {
+    struct QuotePlace place;
+    bool found = FindQuotePlace(&place);
+    StartOutcome(&Outcome, found ? place.shown.c_str() : nullptr, ConnectLimitMs(), StallLimitMs(), TotalLimitMs(),
+                 MaxBytes());
+    if (!found) {
         Outcome.reason = REASON_BAD_HOST;
         return -1;
     }
     CURL *handle = curl_easy_init();
-    if (handle == nullptr || !ComposeRequest(handle, host, symbols, tags)) {
+    if (handle == nullptr || !ComposeRequest(handle, place.host.c_str(), symbols, tags)) {
         Outcome.reason = REASON_NO_HANDLE;
         curl_easy_cleanup(handle);
         return -1;
@@ -380,7 +337,7 @@ static LONG Download(const char *symbols, const char *tags)
         curl_easy_cleanup(handle);
         return -1;
     }
-    Transfer(handle, host);
+    Transfer(handle, &place);
     curl_easy_cleanup(handle);
     LONG outcome = OutcomeResult();
     if (outcome == 0) {
@@ -398,17 +355,19 @@ LONG FetchIntoMemory(const char *path, const char *symbol, const char *rest, std
                      char *reason, size_t reasonSize)
 {
     body.clear();
-    const char *host = QuoteHost();
-    StartOutcome(&Outcome, host, ConnectLimitMs(), StallLimitMs(), TotalLimitMs(), std::min(maxBytes, MaxBytes()));
-    CURL *handle = host != nullptr ? curl_easy_init() : nullptr;
-    RequestText = std::string("http://") + (host ? host : "") + path + "?s=";
-    if (host == nullptr)
+    struct QuotePlace place;
+    bool found = FindQuotePlace(&place);
+    StartOutcome(&Outcome, found ? place.shown.c_str() : nullptr, ConnectLimitMs(), StallLimitMs(), TotalLimitMs(),
+                 std::min(maxBytes, MaxBytes()));
+    CURL *handle = found ? curl_easy_init() : nullptr;
+    RequestText = "http://" + place.host + path + "?s=";
+    if (!found)
         Outcome.reason = REASON_BAD_HOST;
     else if (handle == nullptr || !AppendEscaped(handle, symbol))
         Outcome.reason = REASON_NO_HANDLE;
     else {
         RequestText += rest;
-        TransferBody(handle, host, nullptr, &body);
+        TransferBody(handle, &place, nullptr, &body);
     }
     curl_easy_cleanup(handle);
     DescribeOutcome(&Outcome, reason, reasonSize);

@@ -185,10 +185,11 @@ struct ReasonWords {
 };
 
 static const struct ReasonWords Words[] = {
-    {REASON_BAD_HOST, "TICKERLENS_QUOTE_HOST is not a host or host:port", VALUE_NONE, VALUE_NONE},
+    {REASON_BAD_HOST, "TICKERLENS_QUOTE_HOST is not a host, host:port or unix:PATH", VALUE_NONE, VALUE_NONE},
     {REASON_NO_HANDLE, "the transfer could not be set up (libcurl missing, or out of memory)", VALUE_NONE,
      VALUE_NONE},
     {REASON_REFUSED, "no quote service at %s (%s)", VALUE_HOST, VALUE_CONNECT_ERROR},
+    {REASON_NOT_OURS, "the quote service at %s is another user's, not yours", VALUE_HOST, VALUE_NONE},
     {REASON_HOST_NOT_FOUND, "no quote service at %s (host not found)", VALUE_HOST, VALUE_NONE},
     {REASON_NO_ANSWER, "no quote service at %s (no answer in %s s)", VALUE_HOST, VALUE_CONNECT_LIMIT},
     {REASON_STALLED, "the quote service sent nothing for %s s", VALUE_STALL_LIMIT, VALUE_NONE},

@@ -12,9 +12,10 @@
 
 enum DownloadReason {
     REASON_NONE,           // the answer is good
-    REASON_BAD_HOST,       // the host setting is not a host or host:port
+    REASON_BAD_HOST,       // the host setting is not a host, host:port or unix:PATH
     REASON_NO_HANDLE,      // no transfer could be set up
     REASON_REFUSED,        // no connection: refused, no route, ... (error)
+    REASON_NOT_OURS,       // at a place chosen by default another user listens: nothing was sent
     REASON_HOST_NOT_FOUND, // the host name does not resolve
     REASON_NO_ANSWER,      // no connection within the connect limit
     REASON_STALLED,        // connected, then nothing for the stall limit

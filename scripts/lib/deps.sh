@@ -36,5 +36,9 @@ TEST_PACKAGES+=(weston)
 # The terminal view (the wide-character ncurses), and tmux for its end-to-end test.
 BUILD_PACKAGES+=(libncurses-dev)
 TEST_PACKAGES+=(tmux)
+# The quote service takes the socket systemd hands it; its tests start it
+# the way systemd does (systemd-socket-activate).
+BUILD_PACKAGES+=(libsystemd-dev)
+TEST_PACKAGES+=(systemd)
 # The .deb (scripts/package) and the checkers of the installed files.
 PACKAGE_PACKAGES=(dpkg-dev file lintian desktop-file-utils appstream man-db groff mandoc systemd)

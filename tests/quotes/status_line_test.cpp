@@ -159,7 +159,7 @@ const ReasonCase ReasonCases[] = {
      },
      nullptr, nullptr, nullptr, false, -1, "the packed answer could not be unpacked"},
     {"HostSettingWithAPath", [](Fault &) { return std::string("127.0.0.1:8642/d/other.csv"); }, nullptr, nullptr,
-     nullptr, false, -1, "TICKERLENS_QUOTE_HOST is not a host or host:port"},
+     nullptr, false, -1, "TICKERLENS_QUOTE_HOST is not a host, host:port or unix:PATH"},
 };
 
 // The line a case expects: "{host}" stands for the host setting.

@@ -6,6 +6,8 @@
 // answer written, and the socket closed gently so the client reads it all.
 #include "connection.h"
 
+#include "options.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -31,6 +33,8 @@ typedef std::chrono::steady_clock Clock;
 // dropped at the door (a dropped connect is retried only a second later).
 const int ListenBacklog = 1024;
 const int LingerMilliseconds = 200;
+// How often the accepting thread looks for an end or an idle limit, when it must.
+const int IdleTickMicroseconds = 200000;
 
 // The connection that this thread serves, while its request is handled.
 thread_local int ServedSocket = -1;
@@ -118,10 +122,25 @@ private:
 };
 
 // A thread per connection. State outlives the queue: a thread that has just
-// counted itself out may still be leaving when the queue is deleted.
+// counted itself out may still be leaving when the queue is deleted. With an
+// idle limit, the accepting thread's idle ticks (on_idle) call `timeUp` once
+// no connection has been open for that long.
 class ConnectionQueue : public httplib::TaskQueue {
 public:
-    ConnectionQueue(int threads, int requestMilliseconds) : maxThreads(threads), requestMs(requestMilliseconds) {}
+    ConnectionQueue(int threads, int requestMilliseconds, int idleSeconds, std::function<void()> idleTimeUp)
+        : maxThreads(threads), requestMs(requestMilliseconds), idleLimit(std::chrono::seconds(idleSeconds)),
+          timeUp(std::move(idleTimeUp))
+    {
+    }
+
+    void on_idle() override
+    {
+        std::lock_guard<std::mutex> guard(state->lock);
+        if (timeUp && idleLimit.count() > 0 && state->running == 0 && Clock::now() - state->lastEnded >= idleLimit) {
+            timeUp();
+            timeUp = nullptr;
+        }
+    }
 
     void enqueue(std::function<void()> fn) override
     {
@@ -143,6 +162,7 @@ public:
                 fn();
                 std::lock_guard<std::mutex> guard(shared->lock);
                 shared->running--;
+                shared->lastEnded = Clock::now();
                 shared->changed.notify_all();
             }).detach();
         } catch (const std::system_error &) {
@@ -167,10 +187,13 @@ private:
         std::mutex lock;
         std::condition_variable changed;
         int running = 0;
+        Clock::time_point lastEnded = Clock::now(); // of the last connection, or when serving began
     };
     std::shared_ptr<State> state = std::make_shared<State>();
     const int maxThreads;
     const int requestMs;
+    const std::chrono::seconds idleLimit;
+    std::function<void()> timeUp;
 };
 
 void SendAll(int fd, const std::string &bytes)
@@ -186,9 +209,9 @@ void SendAll(int fd, const std::string &bytes)
 
 void SendBusy(int fd)
 {
-    const char body[] = "quoteserver: too many connections\n";
+    std::string body = std::string(ProgramName()) + ": too many connections\n";
     SendAll(fd, "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: " +
-                    std::to_string(strlen(body)) + "\r\nConnection: close\r\n\r\n" + body);
+                    std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
 }
 
 // Closing with unread bytes would reset the connection and could cost the
@@ -248,7 +271,12 @@ GuardedServer::GuardedServer(int limit, int requestMilliseconds) : maxConnection
 {
     // Refused ones take a thread each for a moment, so allow some over the limit.
     int maxThreads = 2 * maxConnections + 16;
-    new_task_queue = [maxThreads, requestMilliseconds] { return new ConnectionQueue(maxThreads, requestMilliseconds); };
+    new_task_queue = [this, maxThreads, requestMilliseconds] {
+        return new ConnectionQueue(maxThreads, requestMilliseconds, idleSeconds, [this] {
+            fprintf(stderr, "%s: no request for %d s, ending\n", ProgramName(), idleSeconds);
+            End();
+        });
+    };
     set_payload_max_length(MaxRequestBody);
     set_write_timeout(WriteSeconds);
     // SO_REUSEADDR only: a port left in TIME_WAIT may be bound again, but a
@@ -262,17 +290,52 @@ GuardedServer::GuardedServer(int limit, int requestMilliseconds) : maxConnection
 int GuardedServer::Bind(const std::string &address, int port)
 {
     if (port != 0 && PortInUse(address, port)) {
-        fprintf(stderr, "quoteserver: %s is in use\n", Shown(address, port).c_str());
+        fprintf(stderr, "%s: %s is in use\n", ProgramName(), Shown(address, port).c_str());
         return 0;
     }
     int bound = port == 0 ? bind_to_any_port(address) : bind_to_port(address, port) ? port : 0;
     if (bound <= 0) {
-        fprintf(stderr, "quoteserver: cannot listen on %s\n", Shown(address, port).c_str());
+        fprintf(stderr, "%s: cannot listen on %s\n", ProgramName(), Shown(address, port).c_str());
         return 0;
     }
     // Many clients connecting at once would overflow cpp-httplib's short queue.
     ::listen(svr_sock_, ListenBacklog);
     return bound;
+}
+
+void GuardedServer::Serve(int listening, bool owned)
+{
+    ownsSocket = owned;
+    if (owned)
+        ::listen(listening, ListenBacklog);
+    else
+        passed = listening;
+    svr_sock_ = listening;
+    if (!owned)
+        set_idle_interval(0, IdleTickMicroseconds); // End() is seen at the next tick
+}
+
+void GuardedServer::SetIdleExit(int seconds)
+{
+    idleSeconds = seconds;
+    if (seconds > 0)
+        set_idle_interval(0, IdleTickMicroseconds);
+}
+
+// Shutting a listening socket down would end it for every holder: systemd
+// could then not start the service again on the next connection.
+void GuardedServer::End()
+{
+    if (ownsSocket)
+        stop();
+    else
+        svr_sock_ = INVALID_SOCKET;
+}
+
+GuardedServer::~GuardedServer()
+{
+    if (passed >= 0)
+        close(passed);
 }
 
 bool GuardedServer::process_and_close_socket(socket_t sock)

@@ -19,6 +19,8 @@
 namespace quoteserver {
 namespace {
 
+std::string CalledAs = "quoteserver";
+
 // false: the text is not a valid value for this option.
 typedef bool (*Setter)(Options &options, const char *text);
 
@@ -99,13 +101,25 @@ const char UsageLine[] = "usage: tickerlens-quoteserver [OPTION]...\n";
 const OptionRow OptionTable[] = {
     {"--help", nullptr, nullptr, "this text", nullptr},
     {"--version", nullptr, nullptr, "the program's name and version", nullptr},
-    {"--port", "N", nullptr, "port to listen on (default 8642; 0 picks a free one)",
-     [](Options &o, const char *t) { return WholeNumber(t, 0, 65535, o.port); }},
-    {"--bind", "ADDR", nullptr, "address to listen on (default 127.0.0.1)",
+    {"--port", "N", nullptr, "TCP port to listen on (default 8642; 0 picks a free one)",
+     [](Options &o, const char *t) {
+         o.tcpGiven = true;
+         return WholeNumber(t, 0, 65535, o.port);
+     }},
+    {"--bind", "ADDR", nullptr, "TCP address to listen on (default 127.0.0.1)",
      [](Options &o, const char *t) {
          o.bind = t;
+         o.tcpGiven = true;
          return t[0] != '\0';
      }},
+    {"--socket", "PATH", nullptr, "listen on a Unix socket, mode 0600 in a folder only you can enter, not on TCP",
+     [](Options &o, const char *t) {
+         o.socketPath = t;
+         return t[0] != '\0';
+     }},
+    {"--idle-exit", "SECONDS", nullptr,
+     "end after this long without a request (default 600 when systemd passed the socket, else never; 0: never)",
+     [](Options &o, const char *t) { return WholeNumber(t, 0, 86400, o.idleExit); }},
     {"--no-title", nullptr, nullptr, "leave out the first row that names the fields",
      [](Options &o, const char *) {
          o.title = false;
@@ -159,8 +173,9 @@ void PrintUsage(FILE *out)
     for (const OptionRow &row : OptionTable)
         if (row.variable)
             fprintf(out, "  %-26s as %s\n", row.variable, row.name);
-    fputs("\nLines end with \"\\n\". Texts are quoted, numbers bare, N/A marks an unknown\n"
-          "value. The address in use is printed once the server listens.\n",
+    fputs("\nStarted by systemd with a socket (socket activation), it serves that socket\n"
+          "and nothing else. Lines end with \"\\n\". Texts are quoted, numbers bare, N/A\n"
+          "marks an unknown value. The address in use is printed once the server listens.\n",
           out);
 }
 
@@ -174,19 +189,29 @@ const OptionRow *FindOption(const char *name)
 
 } // namespace
 
+const char *ProgramName()
+{
+    return CalledAs.c_str();
+}
+
 int ParseOptions(int argc, char **argv, Options &options)
 {
+    if (argc > 0 && argv[0] != nullptr && argv[0][0] != '\0') {
+        const char *slash = strrchr(argv[0], '/');
+        CalledAs = slash ? slash + 1 : argv[0];
+    }
     for (const OptionRow &row : OptionTable) {
         const char *value = row.variable && row.set ? getenv(row.variable) : nullptr;
         if (value != nullptr && value[0] != '\0' && !row.set(options, value)) {
-            fprintf(stderr, "quoteserver: bad %s in %s: %s\n", row.argument, row.variable, value);
+            fprintf(stderr, "%s: bad %s in %s: %s\n", ProgramName(), row.argument, row.variable, value);
             return 2;
         }
     }
     for (int i = 1; i < argc; i++) {
         const OptionRow *row = FindOption(strcmp(argv[i], "-h") == 0 ? "--help" : argv[i]);
         if (row == nullptr || (row->argument && i + 1 >= argc)) {
-            fprintf(stderr, "quoteserver: %s %s; %s", row ? "missing value of" : "unknown argument", argv[i], UsageLine);
+            fprintf(stderr, "%s: %s %s; %s", ProgramName(), row ? "missing value of" : "unknown argument", argv[i],
+                    UsageLine);
             return 2;
         }
         if (row->set == nullptr) {
@@ -198,9 +223,13 @@ int ParseOptions(int argc, char **argv, Options &options)
         }
         const char *value = row->argument ? argv[++i] : "";
         if (!row->set(options, value)) {
-            fprintf(stderr, "quoteserver: bad %s for %s: %s\n", row->argument, row->name, value);
+            fprintf(stderr, "%s: bad %s for %s: %s\n", ProgramName(), row->argument, row->name, value);
             return 2;
         }
+    }
+    if (!options.socketPath.empty() && options.tcpGiven) {
+        fprintf(stderr, "%s: --socket listens on no TCP port: leave out --port and --bind\n", ProgramName());
+        return 2;
     }
     return 0;
 }

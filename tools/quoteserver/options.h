@@ -13,6 +13,10 @@ enum class Source { Simulated, Chart };
 struct Options {
     int port = 8642;
     std::string bind = "127.0.0.1";
+    bool tcpGiven = false;  // --port or --bind was given
+    std::string socketPath; // --socket: a Unix socket instead of TCP
+    int idleExit = -1;      // seconds without a request before it ends; 0 never; -1: as started
+
     bool title = true;
     Source source = Source::Simulated;
     std::string upstream = "https://query1.finance.yahoo.com"; // no trailing "/"
@@ -23,6 +27,10 @@ struct Options {
     int cacheSeconds = 15;    // 0: no cache
     int maxConnections = 512; // connections served at once; more are turned away
 };
+
+// The name the program was called by ("tickerlens-quoteserver"), which
+// begins each of its messages; ParseOptions sets it.
+const char *ProgramName();
 
 // Reads the environment first, then the command line, which wins. 0: go on;
 // -1: done (--help or --version was asked for and answered); otherwise the

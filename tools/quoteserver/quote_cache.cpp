@@ -9,6 +9,7 @@
 // request tries again; every other failure is kept like an answer.
 #include "quote_cache.h"
 
+#include "options.h"
 #include "quotes_model.h"
 #include "upstream.h"
 
@@ -107,7 +108,7 @@ void Ended(const std::shared_ptr<Pending> &pending, const FetchItem &item, const
 {
     ChartQuote quote = Interpret(transfer, item.parse);
     if (!quote.ok && transfer.end != TransferEnd::Cancelled)
-        fprintf(stderr, "quoteserver: %s: %s\n", Printable(item.label).c_str(), quote.failure.c_str());
+        fprintf(stderr, "%s: %s: %s\n", ProgramName(), Printable(item.label).c_str(), quote.failure.c_str());
     bool kept = transfer.end != TransferEnd::Unreachable && transfer.end != TransferEnd::Cancelled &&
                 transfer.end != TransferEnd::Stopping;
     std::lock_guard<std::mutex> guard(Lock);

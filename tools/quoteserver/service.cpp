@@ -40,7 +40,7 @@ std::string QueryValue(const httplib::Request &request, const std::string &key)
 void Refuse(httplib::Response &response, int status, const std::string &line)
 {
     response.status = status;
-    response.set_content("quoteserver: " + line + "\n", "text/plain");
+    response.set_content(std::string(ProgramName()) + ": " + line + "\n", "text/plain");
 }
 
 namespace {

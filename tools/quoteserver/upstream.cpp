@@ -5,6 +5,8 @@
 // this thread touches the libcurl handles. Start at RunTransfers.
 #include "upstream.h"
 
+#include "options.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -227,7 +229,7 @@ std::string ChartTarget(const std::string &symbol, const ChartRange *range)
 bool StartUpstream(const UpstreamConfig &config)
 {
     if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK || (Multi = curl_multi_init()) == nullptr) {
-        fprintf(stderr, "quoteserver: libcurl could not be set up\n");
+        fprintf(stderr, "%s: libcurl could not be set up\n", ProgramName());
         return false;
     }
     Config = config;
