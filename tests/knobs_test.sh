@@ -12,6 +12,7 @@ only_for_tests=(
     Platform_FailClass Platform_Reset Input_SetIdleHandler
     Platform_FindMenuItem Platform_CycleChain Platform_NotifyCount Platform_Notification Platform_LiveObjects
     Platform_LastRequest Platform_BeepCount Input_Flush Input_QueueRequesterAnswer Platform_SetTimerSecond
+    SetQuoteFallbackHost
 )
 defined() { nm --defined-only -g "$1" | awk '$2 ~ /^[TDBR]$/ { print $3 }' | sort -u; }
 bare() { c++filt | sed 's/(.*//' | sort -u; } # a function's name without its parameters

@@ -125,20 +125,36 @@ bool IsRowsLine(const std::string &line, const std::string &rows)
 
 HttpServer::HttpServer() : server(new httplib::Server)
 {
+    port = server->bind_to_any_port("127.0.0.1");
+    Start(port > 0);
+}
+
+HttpServer::HttpServer(const std::string &socketPath) : server(new httplib::Server)
+{
+    server->set_address_family(AF_UNIX);
+    Start(server->bind_to_port(socketPath.c_str(), 80));
+}
+
+void HttpServer::Start(bool bound)
+{
     // Kept before routing, so the line is there by the time the client has its answer.
     server->set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &) {
         std::lock_guard<std::mutex> guard(lock);
         lines.push_back(request.method + " " + request.target + " " + request.version);
+        hosts.push_back(request.get_header_value("Host"));
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    server->Get("/d/quotes.csv", [this](const httplib::Request &, httplib::Response &response) {
+    auto answer = [this](const httplib::Request &, httplib::Response &response) {
         std::lock_guard<std::mutex> guard(lock);
         response.status = status;
         if (!location.empty())
             response.set_header("Location", location);
         response.set_content(body, contentType);
-    });
-    port = server->bind_to_any_port("127.0.0.1");
+    };
+    server->Get("/d/quotes.csv", answer);
+    server->Get(R"(http://[^/]+/d/quotes\.csv)", answer);
+    if (!bound)
+        return;
     serving = std::thread([this] { server->listen_after_bind(); });
     // stop() before the loop runs would be lost, and the join would wait forever.
     for (int ticks = 0; ticks < 500 && !server->is_running(); ticks++)
@@ -148,7 +164,8 @@ HttpServer::HttpServer() : server(new httplib::Server)
 HttpServer::~HttpServer()
 {
     server->stop();
-    serving.join();
+    if (serving.joinable())
+        serving.join();
 }
 
 void HttpServer::Answer(int newStatus, const std::string &newBody, const std::string &newLocation,
@@ -165,6 +182,12 @@ std::vector<std::string> HttpServer::RequestLines()
 {
     std::lock_guard<std::mutex> guard(lock);
     return lines;
+}
+
+std::vector<std::string> HttpServer::HostHeaders()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return hosts;
 }
 
 // ---- rows of one's own symbols

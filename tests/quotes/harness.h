@@ -48,23 +48,28 @@ std::string ConsoleLine();
 // `line` reads "<rows> at HH:MM:SS", e.g. "3 rows at 15:24:03".
 bool IsRowsLine(const std::string &line, const std::string &rows);
 
-// cpp-httplib on 127.0.0.1 at a port the system picks. Every request's line is
-// kept; the answer to /d/quotes.csv is what the test set.
+// cpp-httplib on 127.0.0.1 at a port the system picks, or on a Unix socket.
+// Every request's line and Host header are kept; the answer to /d/quotes.csv
+// (also as a proxy is asked for it: GET http://HOST/d/quotes.csv) is what the
+// test set.
 class HttpServer {
 public:
     HttpServer();
+    explicit HttpServer(const std::string &socketPath);
     ~HttpServer();
     void Answer(int status, const std::string &body, const std::string &location = "",
                 const std::string &contentType = "text/csv");
     std::vector<std::string> RequestLines(); // "GET /d/quotes.csv?s=..&f=.. HTTP/1.1"
+    std::vector<std::string> HostHeaders();  // each request's Host
     std::string HostAndPort() const { return "127.0.0.1:" + std::to_string(port); }
     int port = 0;
 
 private:
+    void Start(bool bound);
     std::unique_ptr<httplib::Server> server;
     std::thread serving;
     std::mutex lock;
-    std::vector<std::string> lines;
+    std::vector<std::string> lines, hosts;
     int status = 200;
     std::string body, location, contentType = "text/csv";
 };

@@ -465,6 +465,8 @@ TEST_F(LiveBridge, RefusesUpstreamsAndValuesItCannotUseSafely)
         {"--cache-seconds", "15s"},
         {"--max-connections", "0"},
         {"--port", "65536"},
+        {"--socket", "/tmp/quoteserver-never.sock"}, // beside the --port that every start here has
+        {"--idle-exit", "-1"},
         {"--upstream"},
         {"--frobnicate"},
     };

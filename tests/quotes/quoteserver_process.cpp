@@ -24,8 +24,9 @@ extern char **environ;
 #error "QUOTESERVER_PATH names the quoteserver program"
 #endif
 
-// Reads the line it prints once it listens: "... http://127.0.0.1:PORT/ ...".
-static int ReadListeningPort(int fd, std::string &output)
+// Reads the line it prints once it listens: "... http://127.0.0.1:PORT/ ..."
+// or "... unix:PATH (...".
+static int ReadListeningPort(int fd, std::string &output, std::string &socketPath)
 {
     char buffer[256];
     for (int ticks = 0; ticks < 100 && output.find('\n') == std::string::npos; ticks++) {
@@ -37,13 +38,21 @@ static int ReadListeningPort(int fd, std::string &output)
             break;
         output.append(buffer, (size_t)got);
     }
+    size_t unix = output.find("listening on unix:");
+    if (unix != std::string::npos) {
+        size_t start = unix + strlen("listening on unix:");
+        socketPath = output.substr(start, output.find(" (", start) - start);
+        return 0;
+    }
     size_t at = output.find("127.0.0.1:");
     return at == std::string::npos ? 0 : atoi(output.c_str() + at + strlen("127.0.0.1:"));
 }
 
-QuoteServerProcess::QuoteServerProcess(const std::vector<std::string> &arguments)
+QuoteServerProcess::QuoteServerProcess(const std::vector<std::string> &arguments, bool tcp)
 {
-    std::vector<std::string> words = {QUOTESERVER_PATH, "--port", "0", "--bind", "127.0.0.1"};
+    std::vector<std::string> words = {QUOTESERVER_PATH};
+    if (tcp)
+        words.insert(words.end(), {"--port", "0", "--bind", "127.0.0.1"});
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char *> argv;
     for (std::string &word : words)
@@ -72,7 +81,7 @@ QuoteServerProcess::QuoteServerProcess(const std::vector<std::string> &arguments
     close(pipeEnds[1]);
     close(errors);
     if (pid > 0)
-        port = ReadListeningPort(pipeEnds[0], output);
+        port = ReadListeningPort(pipeEnds[0], output, socketPath);
     close(pipeEnds[0]);
 }
 
@@ -116,9 +125,8 @@ QuoteServerProcess::~QuoteServerProcess()
         unlink(errorFile.c_str());
 }
 
-HttpAnswer HttpGet(int port, const std::string &target, int timeoutMs)
+static HttpAnswer Get(httplib::Client &client, const std::string &target, int timeoutMs)
 {
-    httplib::Client client("127.0.0.1", port);
     client.set_connection_timeout(std::chrono::milliseconds(timeoutMs));
     client.set_read_timeout(std::chrono::milliseconds(timeoutMs));
     HttpAnswer answer;
@@ -128,4 +136,17 @@ HttpAnswer HttpGet(int port, const std::string &target, int timeoutMs)
         answer.body = result->body;
     }
     return answer;
+}
+
+HttpAnswer HttpGet(int port, const std::string &target, int timeoutMs)
+{
+    httplib::Client client("127.0.0.1", port);
+    return Get(client, target, timeoutMs);
+}
+
+HttpAnswer HttpGetUnix(const std::string &socketPath, const std::string &target, int timeoutMs)
+{
+    httplib::Client client(socketPath);
+    client.set_address_family(AF_UNIX);
+    return Get(client, target, timeoutMs);
 }

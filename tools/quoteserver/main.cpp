@@ -76,10 +76,13 @@ int TakePassedSocket(quoteserver::GuardedServer &server, std::string &where)
     if (passed == 0)
         return 0;
     int fd = SD_LISTEN_FDS_START;
-    const char *fault = passed < 0 ? "cannot take the sockets systemd passed"
-                        : passed > 1 ? "takes one socket from systemd, not several"
-                        : sd_is_socket(fd, AF_UNSPEC, SOCK_STREAM, 1) <= 0 ? "takes a listening stream socket from systemd"
-                                                                          : nullptr;
+    const char *fault = nullptr;
+    if (passed < 0)
+        fault = "cannot take the sockets systemd passed";
+    else if (passed > 1)
+        fault = "takes one socket from systemd, not several";
+    else if (sd_is_socket(fd, AF_UNSPEC, SOCK_STREAM, 1) <= 0)
+        fault = "takes a listening stream socket from systemd";
     if (fault != nullptr) {
         fprintf(stderr, "%s: %s\n", quoteserver::ProgramName(), fault);
         return -1;

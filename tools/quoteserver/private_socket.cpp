@@ -47,8 +47,9 @@ bool FolderIsPrivate(const std::string &folder)
         return false;
     }
     if (status.st_uid != geteuid() || (status.st_mode & (S_IXGRP | S_IXOTH)) != 0) {
-        Say(folder, status.st_uid != geteuid() ? "belongs to another user: the socket needs a folder of your own"
-                                               : "may be entered by others: the socket needs a folder only you can enter");
+        Say(folder, status.st_uid != geteuid()
+                        ? "belongs to another user: the socket needs a folder of your own"
+                        : "may be entered by others: the socket needs a folder only you can enter");
         return false;
     }
     return true;
