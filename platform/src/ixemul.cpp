@@ -135,9 +135,11 @@ FILE *ixemul_freopen(const char *path, const char *mode, FILE *stream)
     int fd = mapped.empty() ? -1 : OpenPrivate(mapped, mode, plain);
     if (fd < 0) {
         // Like a failed freopen, the stream ends up closed: writing on into
-        // the old file would pass a failed reopen off as a success.
+        // the old file would pass a failed reopen off as a success. "" names
+        // no file, so this reopen fails and closes it.
         int saved = mapped.empty() ? ENOENT : errno;
-        ::freopen("", "r", stream);
+        if (::freopen("", "r", stream) != nullptr)
+            fclose(stream);
         errno = saved;
         return nullptr;
     }

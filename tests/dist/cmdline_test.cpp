@@ -123,8 +123,8 @@ const char HeadlessHint[] = "xvfb-run";
 
 const CommandCase CommandCases[] = {
     {"TickerlensHelp", TICKERLENS_PATH, {"--help"}, {}, 0, Out, "usage: tickerlens [--help | --version]",
-     {"TICKERLENS_QUOTE_HOST", "127.0.0.1:8642", "TICKERLENS_QUOTE_TIMEOUT", "TICKERLENS_HEADLESS", "TICKERLENS_VIEW",
-      "DISPLAY", "WAYLAND_DISPLAY", "TERM", "NO_COLOR", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "TMPDIR"},
+     {"TICKERLENS_QUOTE_HOST", "unix:PATH", "tickerlens/quotes.sock", "127.0.0.1:8642", "TICKERLENS_QUOTE_TIMEOUT",
+      "TICKERLENS_HEADLESS", "TICKERLENS_VIEW", "DISPLAY", "WAYLAND_DISPLAY", "TERM", "NO_COLOR", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "TMPDIR"},
      0},
     {"TickerlensHelpAfterAWord", TICKERLENS_PATH, {"word", "-h"}, {}, 0, Out, "usage: tickerlens [--help | --version]",
      {}, 0},

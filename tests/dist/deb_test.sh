@@ -2,8 +2,9 @@
 # Builds the Debian package with scripts/package in DIR (a Release build of
 # its own, reused while up to date) and inspects it: the files it holds, its
 # control fields (dependencies found from the binaries, maintainer, section,
-# description), the maintainer scripts that enable the user unit for every
-# user, the packaged programs run from the unpacked tree, and lintian, which
+# description), the maintainer scripts that enable the user socket (never the
+# service) for every user, run on the unpacked tree, the packaged programs
+# run from it, and lintian, which
 # must report no error (its warnings are shown).
 #   deb_test.sh DIR
 # Exit: 0 passed, 77 skipped (packaging tools missing), else 1 with the failures.
@@ -32,7 +33,8 @@ for file in /usr/bin/tickerlens /usr/bin/tickerlens-quoteserver /usr/bin/tickerl
     /usr/share/icons/hicolor/scalable/apps/tickerlens.svg /usr/share/icons/hicolor/48x48/apps/tickerlens.png \
     /usr/share/icons/hicolor/256x256/apps/tickerlens.png /usr/share/man/man1/tickerlens.1.gz \
     /usr/share/man/man1/tickerlens-quoteserver.1.gz /usr/share/man/man1/tickerlens-tabledump.1.gz \
-    /usr/lib/systemd/user/tickerlens-quoteserver.service /usr/share/doc/tickerlens/copyright \
+    /usr/lib/systemd/user/tickerlens-quoteserver.service /usr/lib/systemd/user/tickerlens-quoteserver.socket \
+    /usr/share/doc/tickerlens/copyright \
     /usr/share/doc/tickerlens/changelog.gz; do
     grep -qx "$file" "$dir.contents" || fail "the package lacks $file"
 done
@@ -59,16 +61,46 @@ esac
 control=$(mktemp -d /tmp/tickerlens-control-XXXXXX)
 trap 'rm -rf "$control"' EXIT
 dpkg-deb --control "$deb" "$control"
-grep -q 'deb-systemd-helper --user enable tickerlens-quoteserver.service' "$control/postinst" ||
-    fail "postinst does not enable the user unit for every user"
-grep -q 'deb-systemd-helper --user disable tickerlens-quoteserver.service' "$control/postrm" ||
-    fail "postrm does not disable the user unit"
 for script in postinst postrm; do
     sh -n "$control/$script" || fail "$script is no valid shell script"
 done
+dpkg-deb -x "$deb" "$control/root"
+
+# The maintainer scripts, run on the unpacked tree (DPKG_ROOT) as dpkg runs
+# them: the socket is enabled for every user, never the service, and an
+# earlier package's enabling of the service is taken back; a removal masks
+# the socket, a reinstallation enables it again, a purge leaves nothing.
+# First that earlier state, made with the earlier unit.
+if command -v deb-systemd-helper >/dev/null; then
+    export DPKG_MAINTSCRIPT_PACKAGE=tickerlens
+    root=$control/root
+    units=$root/usr/lib/systemd/user
+    links=$root/etc/systemd/user
+    enabled=$links/sockets.target.wants/tickerlens-quoteserver.socket
+    mv "$units/tickerlens-quoteserver.service" "$control/service"
+    printf '[Service]\nExecStart=/usr/bin/tickerlens-quoteserver\n[Install]\nWantedBy=default.target\n' \
+        >"$units/tickerlens-quoteserver.service"
+    DPKG_ROOT=$root deb-systemd-helper --user enable tickerlens-quoteserver.service
+    mv "$control/service" "$units/tickerlens-quoteserver.service"
+    [ -L "$links/default.target.wants/tickerlens-quoteserver.service" ] || fail "the earlier state could not be made"
+
+    DPKG_ROOT=$root "$control/postinst" configure 0.1 || fail "postinst configure: exit $?"
+    [ -L "$enabled" ] || fail "postinst does not enable the user socket for every user"
+    [ -e "$links/default.target.wants/tickerlens-quoteserver.service" ] &&
+        fail "postinst leaves the service enabled at every login"
+    DPKG_ROOT=$root "$control/postrm" remove || fail "postrm remove: exit $?"
+    [ "$(readlink "$links/tickerlens-quoteserver.socket")" = /dev/null ] || fail "postrm remove does not mask the socket"
+    DPKG_ROOT=$root "$control/postinst" configure || fail "postinst configure (again): exit $?"
+    [ -L "$enabled" ] && [ ! -e "$links/tickerlens-quoteserver.socket" ] ||
+        fail "a reinstallation does not enable the socket again"
+    DPKG_ROOT=$root "$control/postrm" remove && DPKG_ROOT=$root "$control/postrm" purge || fail "postrm purge: exit $?"
+    left=$(find "$root/etc" "$root/var" -name '*tickerlens*' 2>/dev/null)
+    [ -z "$left" ] || fail "postrm purge leaves $left"
+    rm -rf "$root/etc" "$root/var"
+    unset DPKG_MAINTSCRIPT_PACKAGE
+fi
 
 # The packaged (stripped) programs run, from wherever the tree is unpacked.
-dpkg-deb -x "$deb" "$control/root"
 for program in tickerlens tickerlens-quoteserver tickerlens-tabledump; do
     "$control/root/usr/bin/$program" --version >/dev/null 2>&1 || fail "the packaged $program does not run"
 done

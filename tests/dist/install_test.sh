@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build in BUILD into a temporary prefix and checks it as a
 # person's system would: every installed file with its own checker (desktop
-# entry, AppStream metadata, icons, manual pages, the user unit), the three
+# entry, AppStream metadata, icons, manual pages, the user socket and service), the three
 # programs' --version and --help, a headless run, the tree moved to another
 # place still finding its help tables (tabledump on PROGDIR:, and the program
 # itself under Xvfb), and a build for other install folders (in BUILD/layout)
@@ -41,7 +41,7 @@ expected=(
     share/icons/hicolor/48x48/apps/tickerlens.png
     share/icons/hicolor/256x256/apps/tickerlens.png
     share/man/man1/tickerlens.1.gz share/man/man1/tickerlens-quoteserver.1.gz share/man/man1/tickerlens-tabledump.1.gz
-    lib/systemd/user/tickerlens-quoteserver.service
+    lib/systemd/user/tickerlens-quoteserver.service lib/systemd/user/tickerlens-quoteserver.socket
     share/doc/tickerlens/copyright share/doc/tickerlens/changelog.gz
 )
 for file in "${expected[@]}"; do
@@ -80,11 +80,19 @@ for page in tickerlens tickerlens-quoteserver tickerlens-tabledump; do
         fail "manual page $page: does not name the installed folders"
 done
 unit=$prefix/lib/systemd/user/tickerlens-quoteserver.service
-grep -qx "ExecStart=$prefix/bin/tickerlens-quoteserver --source chart --bind 127.0.0.1 --port 8642" "$unit" ||
+socket=$prefix/lib/systemd/user/tickerlens-quoteserver.socket
+grep -qx "ExecStart=$prefix/bin/tickerlens-quoteserver --source chart" "$unit" ||
     fail "user unit: ExecStart does not run the installed service with the live source"
-grep -qx 'WantedBy=default.target' "$unit" || fail "user unit: not wanted by default.target"
+grep -q '^\[Install\]' "$unit" && fail "user unit: the service can be enabled by itself; only its socket starts it"
+for line in 'ListenStream=%t/tickerlens/quotes.sock' 'SocketMode=0600' 'DirectoryMode=0700' 'WantedBy=sockets.target'; do
+    grep -qx "$line" "$socket" || fail "user socket: no line $line"
+done
 if command -v systemd-analyze >/dev/null; then
-    MANPATH=$prefix/share/man: check "user unit" systemd-analyze verify "$unit"
+    # As a user's manager reads them, which wants a runtime folder; any word of its counts.
+    mkdir -p "$work/verify" && chmod 700 "$work/verify"
+    XDG_RUNTIME_DIR=$work/verify MANPATH=$prefix/share/man: systemd-analyze --user verify "$socket" "$unit" \
+        >"$work/verify.out" 2>&1 || fail "user units: systemd-analyze verify fails"
+    [ -s "$work/verify.out" ] && fail "user units: systemd-analyze verify says: $(cat "$work/verify.out")"
 fi
 
 # The unit's own command starts the service (on a free port here, and asked
