@@ -20,7 +20,7 @@ void AddChartRoute(httplib::Server &server, const Options &options);
 
 // The value of `key` in the request's raw query, decoded ("" when absent).
 std::string QueryValue(const httplib::Request &request, const std::string &key);
-// Answers `status` with the one line "quoteserver: LINE".
+// Answers `status` with the one line "NAME: LINE", NAME the program as called.
 void Refuse(httplib::Response &response, int status, const std::string &line);
 
 } // namespace quoteserver
