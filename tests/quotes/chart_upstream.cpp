@@ -38,8 +38,10 @@ ChartUpstream::ChartUpstream() : server(new WideServer)
         response.status = reply.status;
         if (!reply.location.empty())
             response.set_header("Location", reply.location);
+        if (!reply.encoding.empty())
+            response.set_header("Content-Encoding", reply.encoding);
         if (reply.dripMilliseconds <= 0)
-            return response.set_content(reply.body, "application/json");
+            return response.set_content(reply.body, reply.contentType.c_str());
         auto sent = std::make_shared<size_t>(0);
         response.set_chunked_content_provider(
             "application/json", [this, reply, sent](size_t, httplib::DataSink &sink) {

@@ -30,6 +30,8 @@ struct ChartReply {
     int delayMilliseconds;
     std::string location; // sent as Location when set
     int dripMilliseconds = 0; // above 0: the body goes out one byte at a time, this far apart
+    std::string contentType = "application/json"; // a type the server does not pack itself
+    std::string encoding;                          // sent as Content-Encoding when set
 };
 
 class ChartUpstream {

@@ -15,7 +15,6 @@
 #include <quotes/quotes.h>
 #include <state/state.h>
 
-#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -40,21 +39,6 @@ namespace {
 
 const char Message[] = "Error connecting...\n";
 const double WatchdogSeconds = 15; // the trickles below would take 20 s or more
-
-std::string Gzip(const std::string &plain)
-{
-    z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    std::string packed(deflateBound(&stream, plain.size()), '\0');
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(plain.data()));
-    stream.avail_in = static_cast<uInt>(plain.size());
-    stream.next_out = reinterpret_cast<Bytef *>(packed.data());
-    stream.avail_out = static_cast<uInt>(packed.size());
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    packed.resize(stream.total_out);
-    deflateEnd(&stream);
-    return packed;
-}
 
 std::string Head(const std::string &type, size_t length, const std::string &extra = "")
 {

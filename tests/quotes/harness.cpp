@@ -17,6 +17,8 @@
 
 #include <httplib.h>
 
+#include <zlib.h>
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -119,6 +121,23 @@ bool IsRowsLine(const std::string &line, const std::string &rows)
         if (i == 2 || i == 5 ? clock[i] != ':' : (clock[i] < '0' || clock[i] > '9'))
             return false;
     return true;
+}
+
+// ---- packed bodies
+
+std::string Gzip(const std::string &plain)
+{
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string packed(deflateBound(&stream, plain.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(plain.data()));
+    stream.avail_in = static_cast<uInt>(plain.size());
+    stream.next_out = reinterpret_cast<Bytef *>(packed.data());
+    stream.avail_out = static_cast<uInt>(packed.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+    return packed;
 }
 
 // ---- cpp-httplib

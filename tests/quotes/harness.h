@@ -25,6 +25,9 @@ namespace httplib {
 class Server;
 }
 
+// `plain` packed with gzip, as an answer's body with Content-Encoding: gzip.
+std::string Gzip(const std::string &plain);
+
 // Fresh XDG folders and HOME, no proxy from the environment, the tree built.
 class QuoteTest : public ::testing::Test {
 protected:

@@ -88,6 +88,18 @@ TEST_F(LiveBridge, RowsFollowTheRequestOrderWhateverOrderAnswersArriveIn)
     EXPECT_EQ(bridge->Errors(), "quoteserver: NOPE: upstream answered 404\n");
 }
 
+// Past the upstream cap: a body whose length says so at once, and a packed
+// one that passes the cap as it is unpacked. Neither is packed by the
+// server on its way, which could take longer than the time limit.
+const std::string Big = std::string(5 * 1024 * 1024, ' ') + chart_answers::Equity;
+
+ChartReply Sent(ChartReply reply, const char *encoding)
+{
+    reply.contentType = "application/octet-stream";
+    reply.encoding = encoding;
+    return reply;
+}
+
 TEST_F(LiveBridge, EveryKindOfFailureKeepsItsRowAndIsLoggedOnce)
 {
     struct Failure {
@@ -101,7 +113,8 @@ TEST_F(LiveBridge, EveryKindOfFailureKeepsItsRowAndIsLoggedOnce)
         {"NULLPRICE", {200, R"({"chart":{"result":[{"meta":{"regularMarketPrice":null}}]}})"},
          "upstream answer has no price"},
         {"SLOW", {200, chart_answers::Equity, 4000}, "upstream timed out"},
-        {"HUGE", {200, std::string(5 * 1024 * 1024, ' ') + chart_answers::Equity}, "upstream answer over 1 MiB"},
+        {"HUGE", Sent({200, Big}, ""), "upstream answer over 1 MiB"},
+        {"PACKED", Sent({200, Gzip(Big)}, "gzip"), "upstream answer over 1 MiB"},
         {"MOVED", {302, "", 0, "/v8/finance/chart/CSCO?interval=1d&range=1d"}, "upstream answered 302"},
     };
     std::string symbols = "csco", rows = "\"CSCO\",78.34,\"Cisco Systems, Inc.\"\n", logged;

@@ -248,7 +248,7 @@ TEST_F(SocketService, UnderSocketActivationItEndsWhenIdleAndComesBackForTheNextC
 
     // Nothing serves now; a client connects all the same and waits, and the
     // service started for it (as systemd starts it) answers on the same socket.
-    std::future<HttpAnswer> waiting = std::async(std::launch::async, [this] { return HttpGetUnix(path, Target, 10); });
+    std::future<HttpAnswer> waiting = std::async(std::launch::async, [this] { return HttpGetUnix(path, Target, 10000); });
     Activation second(listening, log, {"--idle-exit", "0"});
     EXPECT_EQ(waiting.get().body, Answer);
     second.Stop();
