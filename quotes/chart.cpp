@@ -81,7 +81,7 @@ static LONG DownloadChart(const char *symbol, LONG range, char *reason, size_t s
 // Standard output gets the download's one message; the status line says why.
 static void ReportChartFailure(const char *reason)
 {
-    static char line[CHART_STATUS_SIZE];
+    static char line[sizeof "Error connecting... " + CHART_STATUS_SIZE]; // room for the whole reason
     ixemul_printf("Error connecting...\n");
     fflush(stdout);
     snprintf(line, sizeof line, "Error connecting... %s", reason);
