@@ -6,7 +6,14 @@
 #include "pass_steps.h"
 
 #if defined(__x86_64__)
+// GCC 12's own AVX-512 intrinsics start their "undefined" vectors as
+// `__m512i __Y = __Y;`, which its optimised build (-O3 with fortify, as the
+// package is built) then reports as a use before a value, inside those
+// headers. The warning is silenced for the headers alone.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 
 #define BLOCK_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2,bmi,popcnt,pclmul")))
 
