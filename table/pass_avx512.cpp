@@ -9,11 +9,16 @@
 // GCC 12's own AVX-512 intrinsics start their "undefined" vectors as
 // `__m512i __Y = __Y;`, which its optimised build (-O3 with fortify, as the
 // package is built) then reports as a use before a value, inside those
-// headers. The warning is silenced for the headers alone.
+// headers. GCC is told to drop that warning for the headers alone (clang
+// knows no such warning).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 #define BLOCK_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2,bmi,popcnt,pclmul")))
 
