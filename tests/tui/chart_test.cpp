@@ -2,17 +2,24 @@
 // tree: the chart window as a box with the closes in braille dots inside a
 // frame, the price, time, high, low and previous close labels in text, the
 // range on show marked among the range buttons, colours only while the
-// view has them (NO_COLOR), and the empty chart's text.
+// view has them (NO_COLOR), the empty chart's text, and Escape cancelling
+// a chart's download at once.
 #include "screen.h"
 
 #include <mui/Chart_mcc.h>
 #include <quotes/chart_data.h>
 
+#include "quotes/quotes.h"
 #include "state/state.h"
+#include "table/table.h"
 
 #include <curses.h>
+#include <httplib.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -31,7 +38,7 @@ protected:
 
     // The chart as the program shows it: series and labels set, the 5D button
     // marked, the window opened.
-    void ShowChart()
+    void OpenChart()
     {
         ChartSeries series = {LONG(bars.size()), bars.data()};
         SetAttrs(ChartPlot, MUIA_Chart_Series, &series, MUIA_Chart_Labels, &labels);
@@ -62,7 +69,7 @@ protected:
 
 TEST_F(TuiChart, DrawsTheLineInBrailleInsideABoxWithItsLabels)
 {
-    ShowChart();
+    OpenChart();
     std::wstring screen = Screen();
     EXPECT_NE(screen.find(L"Tickerlens - Chart CSCO"), std::wstring::npos) << "the window's title";
     EXPECT_NE(screen.find(L"Cisco Systems, Inc.   78.34"), std::wstring::npos) << "the top line";
@@ -108,7 +115,7 @@ TEST_F(TuiChart, DrawsTheLineInBrailleInsideABoxWithItsLabels)
 
 TEST_F(TuiChart, TheRangeOnShowIsMarked)
 {
-    ShowChart();
+    OpenChart();
     Screen();
     int x1 = -1, x5 = -1;
     int y1 = Find(L"[ 1D ]", &x1), y5 = Find(L"[ 5D ]", &x5);
@@ -121,7 +128,7 @@ TEST_F(TuiChart, TheRangeOnShowIsMarked)
 
 TEST_F(TuiChart, ColoursOnlyWhileTheViewHasThem)
 {
-    ShowChart();
+    OpenChart();
     auto lineAttributes = [this] {
         Screen();
         for (int y = 0; y < screenRows; y++) {
@@ -144,12 +151,66 @@ TEST_F(TuiChart, ColoursOnlyWhileTheViewHasThem)
 
 TEST_F(TuiChart, AChartWithoutBarsSaysSo)
 {
-    ShowChart();
+    OpenChart();
     SetAttrs(ChartPlot, MUIA_Chart_Series, nullptr);
     std::wstring screen = Screen();
     EXPECT_NE(screen.find(L"No trades in this range"), std::wstring::npos);
     for (wchar_t c : screen)
         EXPECT_FALSE(Braille(c));
+}
+
+// A quote service whose charts never come (until it is let go, or 20 s pass).
+class StallingCharts {
+public:
+    StallingCharts()
+    {
+        server.Get("/d/chart.csv", [this](const httplib::Request &, httplib::Response &response) {
+            std::unique_lock<std::mutex> lock(mutex);
+            woken.wait_for(lock, std::chrono::seconds(20), [this] { return released; });
+            response.set_content("Date,Time,Open,High,Low,Close,Volume\n", "text/csv");
+        });
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        for (int tries = 0; tries < 500 && !server.is_running(); tries++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        setenv("TICKERLENS_QUOTE_HOST", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
+    }
+    ~StallingCharts()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            released = true;
+        }
+        woken.notify_all();
+        server.stop();
+        thread.join();
+    }
+
+private:
+    httplib::Server server;
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable woken;
+    bool released = false;
+    int port = 0;
+};
+
+TEST_F(TuiChart, EscapeCancelsAChartsDownloadAtOnce)
+{
+    StallingCharts server;
+    ShowTable(WriteTable("symbols.csv", "Symbol,Last\n\"GOOG\",17.35\n").c_str());
+    Input_ListActivate(QuoteList, 0);
+    Apply();
+    // The key is on its way before the download starts: the view's pump finds it.
+    ASSERT_EQ(write(master, "\033", 1), 1);
+    auto start = std::chrono::steady_clock::now();
+    LONG result = ShowChart();
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(result, -1) << "a cancelled download is a failed one";
+    EXPECT_LT(seconds, 5.0) << "cancelled at once, not at the time limit";
+    std::wstring status = Row(screenRows - 1);
+    EXPECT_EQ(status.find(L" Error connecting... cancelled"), 0u) << platform::tui::ToUtf8(status);
+    EXPECT_FALSE(platform::tui::Attr(ChartWindow, MUIA_Window_Open)) << "no chart was had";
 }
 
 } // namespace
