@@ -20,7 +20,7 @@
 namespace {
 
 const double ScarceTarget = 1.3;
-const int WalkRounds = 7;
+const int WalkRounds = 11;
 
 // Sizes in MiB; pairs close together where the loader could change its way.
 // Two sizes come twice: the same table against itself shows how far the
