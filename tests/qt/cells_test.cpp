@@ -2,7 +2,7 @@
 // it, never splitting a character), a cell is fitted to its column with "…"
 // when it does not fit, and such a cell, or title, shows its text in a
 // tooltip while one that fits shows none.
-#include "tree.h"
+#include "fixture.h"
 
 #include "cells.h"
 #include "widgets.h"
@@ -177,9 +177,9 @@ TEST_P(QtCellTips, ShowTheTextOfACellThatDoesNotFit)
     OpenMain();
     if (!c.text.empty())
         SetCellText(c.row, 1, c.text);
-    LoadTable(tree, 6, 3);
+    LoadTable(6, 3);
     Settle();
-    auto *view = View(W(tree.list));
+    auto *view = View(W(QuoteList));
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0) << c.name << ": one cell pushed the others off screen";
     QString tip;

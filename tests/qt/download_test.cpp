@@ -3,9 +3,8 @@
 // connecting..." after a refused connection and is cleared by a good quote;
 // while an answer trickles in the pointer is busy, the status bar shows the
 // bytes, a click on Get Quote! and typing are dropped and Escape cancels at once.
-#include "tree.h"
+#include "fixture.h"
 
-#include <app/app.h>
 #include <quotes/quotes.h>
 #include <state/state.h>
 #include <ui/ui.h>
@@ -123,26 +122,16 @@ class QtDownload : public QtTest {
 protected:
     void SetUp() override
     {
-        QtTest::SetUp();
-        MUI_DisposeObject(tree.app); // these tests use the program's own tree
-        tree = {};
         unsetenv("TICKERLENS_QUOTE_MAX_SECONDS");
         unsetenv("TICKERLENS_QUOTE_TIMEOUT");
         setenv("no_proxy", "*", 1);
-        InitTables();
-        App = CreateApplication();
-        ASSERT_NE(App, nullptr);
-        SetupNotifications(TRUE);
+        QtTest::SetUp();
         Settle();
     }
     void TearDown() override
     {
-        SetupNotifications(FALSE);
-        MUI_DisposeObject(App);
-        App = nullptr;
-        ForgetHandles();
-        unsetenv("TICKERLENS_QUOTE_HOST");
         QtTest::TearDown();
+        unsetenv("TICKERLENS_QUOTE_HOST");
     }
     QStatusBar *Bar()
     {

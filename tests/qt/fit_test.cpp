@@ -3,7 +3,7 @@
 // kept (also across runs), rows scrolled into view widen the columns they
 // need but not one the user sized, a narrow table leaves no gap at the
 // right, and the two input rows end their fields at the same x.
-#include "tree.h"
+#include "fixture.h"
 
 #include "widgets.h"
 
@@ -75,10 +75,10 @@ TEST_P(QtWiden, ANewTableWidensAWindowOnlyWhenTheUserDidNotSizeIt)
         window = MainWindowWidget();
     }
     int before = window->width();
-    WideTitles(W(tree.list), c.columns, ScreenWidth(window) / 3 - 80);
-    LoadTable(tree, 8, c.columns);
+    WideTitles(W(QuoteList), c.columns, ScreenWidth(window) / 3 - 80);
+    LoadTable(8, c.columns);
     Settle();
-    auto *view = View(W(tree.list));
+    auto *view = View(W(QuoteList));
     ASSERT_NE(view, nullptr);
     if (c.widens)
         EXPECT_GT(window->width(), before) << c.name;
@@ -96,7 +96,7 @@ TEST_F(QtTest, RowsScrolledIntoViewWidenTheColumnsTheyNeed)
 {
     OpenMain();
     const LONG rows = 300, far = 250, columns = 6;
-    auto *view = View(W(tree.list));
+    auto *view = View(W(QuoteList));
     QWidget *window = MainWindowWidget();
     // Wide enough that the six columns no longer fit the window as it is.
     std::string wide = "A cell far down";
@@ -104,7 +104,7 @@ TEST_F(QtTest, RowsScrolledIntoViewWidenTheColumnsTheyNeed)
         wide += " wider";
     int wanted = view->fontMetrics().horizontalAdvance(QString::fromStdString(wide));
     SetCellText(far, 1, wide);
-    LoadTable(tree, rows, columns);
+    LoadTable(rows, columns);
     Settle();
     int windowBefore = window->width();
     ASSERT_LT(view->columnWidth(1), wanted) << "measured on the first screen only";
@@ -126,9 +126,13 @@ TEST_F(QtTest, AColumnTheUserSizedKeepsItsWidth)
     OpenMain();
     const LONG far = 250;
     SetCellText(far, 1, "A cell far down that is a good deal wider than the others");
-    LoadTable(tree, 300, 4);
+    // A table of 310 rows, of which the list shows the first 299 for now.
+    LoadTable(310, 4);
+    DoMethod(QuoteList, MUIM_NList_Clear);
+    for (LONG k = 1; k < 300; k++)
+        DoMethod(QuoteList, MUIM_NList_InsertSingle, k + 1, MUIV_NList_Insert_Bottom);
     Settle();
-    auto *view = View(W(tree.list));
+    auto *view = View(W(QuoteList));
     QHeaderView *header = view->horizontalHeader();
     // Drag the right edge of column 1 further right by 30 pixels.
     int edge = header->sectionViewportPosition(1) + header->sectionSize(1) - 1;
@@ -142,9 +146,8 @@ TEST_F(QtTest, AColumnTheUserSizedKeepsItsWidth)
     view->scrollTo(view->model()->index(int(far) - 1, 0));
     Settle();
     EXPECT_EQ(view->columnWidth(1), sized) << "the user's width is kept";
-    SetTable(310, 4);
     for (LONG k = 300; k < 310; k++)
-        DoMethod(tree.list, MUIM_NList_InsertSingle, k + 1, MUIV_NList_Insert_Bottom);
+        DoMethod(QuoteList, MUIM_NList_InsertSingle, k + 1, MUIV_NList_Insert_Bottom);
     Settle();
     ASSERT_EQ(view->model()->rowCount(), 309);
     EXPECT_EQ(view->columnWidth(1), sized) << "rows added to the same table keep it too";
@@ -154,9 +157,9 @@ TEST_F(QtTest, NarrowTableStretchesItsLastColumnToTheEdge)
 {
     OpenMain();
     MainWindowWidget()->resize(700, 400);
-    LoadTable(tree, 4, 2);
+    LoadTable(4, 2);
     Settle();
-    auto *view = View(W(tree.list));
+    auto *view = View(W(QuoteList));
     QHeaderView *header = view->horizontalHeader();
     EXPECT_EQ(header->sectionViewportPosition(1) + header->sectionSize(1), view->viewport()->width());
     EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
@@ -172,15 +175,15 @@ std::pair<int, int> Edges(QWidget *widget)
 TEST_F(QtTest, InputFieldsBeginAndEndAtTheSameX)
 {
     OpenMain();
-    EXPECT_EQ(Edges(W(tree.symbolField)), Edges(W(tree.tagField)));
+    EXPECT_EQ(Edges(W(SymbolField)), Edges(W(TagField)));
     // A longer button text in one row moves both rows' fields alike.
-    SetAttrs(tree.clearTags, MUIA_Text_Contents, "Clear every one of the Tag(s)");
+    SetAttrs(ClearTagsButton, MUIA_Text_Contents, "Clear every one of the Tag(s)");
     Settle();
-    EXPECT_EQ(Edges(W(tree.symbolField)), Edges(W(tree.tagField))) << "after a button grew";
-    EXPECT_GE(W(tree.clearSymbols)->width(), W(tree.clearTags)->sizeHint().width());
+    EXPECT_EQ(Edges(W(SymbolField)), Edges(W(TagField))) << "after a button grew";
+    EXPECT_GE(W(ClearSymbolsButton)->width(), W(ClearTagsButton)->sizeHint().width());
     MainWindowWidget()->resize(900, 500);
     Settle();
-    EXPECT_EQ(Edges(W(tree.symbolField)), Edges(W(tree.tagField))) << "after the window grew";
+    EXPECT_EQ(Edges(W(SymbolField)), Edges(W(TagField))) << "after the window grew";
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The user's input through real widgets: clicks and keys on buttons, the menu,
 // the Tab order of both windows, typing into fields, the close button, and
 // the object model's state (disabled, hidden, short help) shown on widgets.
-#include "tree.h"
+#include "fixture.h"
 
 #include "widgets.h"
 
@@ -17,7 +17,7 @@ namespace {
 
 struct ButtonCase {
     const char *name;
-    struct Object *Tree::*button;
+    struct Object *const *button;
     char key;
     LONG id;
 };
@@ -28,9 +28,9 @@ void PrintTo(const ButtonCase &c, std::ostream *out)
 }
 
 const ButtonCase ButtonCases[] = {
-    {"ClearSymbols", &Tree::clearSymbols, 's', ID_CLEAR_SYMBOLS},
-    {"ClearTags", &Tree::clearTags, 't', ID_CLEAR_TAGS},
-    {"GetQuote", &Tree::getQuote, 'g', ID_GET},
+    {"ClearSymbols", &ClearSymbolsButton, 's', CMD_CLEAR_SYMBOLS},
+    {"ClearTags", &ClearTagsButton, 't', CMD_CLEAR_TAGS},
+    {"GetQuote", &GetQuoteButton, 'g', CMD_GET_QUOTE},
 };
 
 class QtButtons : public QtTest, public ::testing::WithParamInterface<ButtonCase> {};
@@ -39,7 +39,7 @@ TEST_P(QtButtons, ClickReturnsItsIdentifier)
 {
     OpenMain();
     const ButtonCase &c = GetParam();
-    QWidget *button = W(tree.*c.button);
+    QWidget *button = W(*c.button);
     ASSERT_NE(button, nullptr);
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(NextId(), c.id) << c.name;
@@ -50,7 +50,7 @@ TEST_P(QtButtons, ReleaseAwayFromTheButtonDoesNothing)
 {
     OpenMain();
     const ButtonCase &c = GetParam();
-    QWidget *button = W(tree.*c.button);
+    QWidget *button = W(*c.button);
     ASSERT_NE(button, nullptr);
     QTest::mousePress(button, Qt::LeftButton);
     QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(-20, -20));
@@ -62,7 +62,7 @@ TEST_P(QtButtons, ControlKeyWorksWhileNoFieldIsActive)
     OpenMain();
     const ButtonCase &c = GetParam();
     EXPECT_EQ(dynamic_cast<QLineEdit *>(MainWindowWidget()->focusWidget()), nullptr) << "a field is active at open";
-    QTest::keyClick(KeyTarget(tree.mainWindow), c.key);
+    QTest::keyClick(KeyTarget(MainWindow), c.key);
     EXPECT_EQ(NextId(), c.id) << c.name << " key " << c.key;
 }
 
@@ -70,13 +70,13 @@ TEST_P(QtButtons, ControlKeyTypesIntoAnActiveField)
 {
     OpenMain();
     const ButtonCase &c = GetParam();
-    Input_Activate(tree.symbolField);
+    Input_Activate(SymbolField);
     Input_Flush();
     Settle();
-    QTest::keyClick(KeyTarget(tree.mainWindow), c.key);
+    QTest::keyClick(KeyTarget(MainWindow), c.key);
     EXPECT_EQ(NextId(), 0) << c.name;
     IPTR text = 0;
-    GetAttr(MUIA_String_Contents, tree.symbolField, &text);
+    GetAttr(MUIA_String_Contents, SymbolField, &text);
     EXPECT_STREQ(reinterpret_cast<const char *>(text), std::string(1, c.key).c_str()) << c.name;
 }
 
@@ -90,10 +90,10 @@ TEST_F(QtTest, ButtonsShowTheirTextWithTheKeyMarked)
         struct Object *button;
         const char *label; // "&" before the underlined letter
     } cases[] = {
-        {"KeyButton", tree.getQuote, "&Get Quote!"},
-        {"KeyLaterInTheText", tree.clearTags, "Clear &Tag(s)"},
-        {"StandardButton", tree.save, "&Save"},
-        {"StandardButtonUse", tree.use, "&Use"},
+        {"KeyButton", GetQuoteButton, "&Get Quote!"},
+        {"KeyLaterInTheText", ClearTagsButton, "Clear &Tag(s)"},
+        {"StandardButton", SaveButton, "&Save"},
+        {"StandardButtonUse", UseButton, "&Use"},
     };
     for (auto &c : cases) {
         auto *button = dynamic_cast<platform::qt::KeyButton *>(W(c.button));
@@ -102,8 +102,8 @@ TEST_F(QtTest, ButtonsShowTheirTextWithTheKeyMarked)
         // Drawn with a mark, never made a Qt shortcut of its own: keys go through the model.
         EXPECT_TRUE(button->text().isEmpty()) << c.name;
     }
-    SetAttrs(tree.getQuote, MUIA_Text_Contents, "Fetch & Show");
-    EXPECT_EQ(dynamic_cast<platform::qt::KeyButton *>(W(tree.getQuote))->Label(), QStringLiteral("Fetch && Show"))
+    SetAttrs(GetQuoteButton, MUIA_Text_Contents, "Fetch & Show");
+    EXPECT_EQ(dynamic_cast<platform::qt::KeyButton *>(W(GetQuoteButton))->Label(), QStringLiteral("Fetch && Show"))
         << "a text's own & is no mark";
 }
 
@@ -120,11 +120,11 @@ void PrintTo(const MenuCase &c, std::ostream *out)
 }
 
 const MenuCase MenuCases[] = {
-    {"Exchanges", "Stock Exchange Help", Qt::Key_L, ID_EXCHANGES},
-    {"Tags", "Yahoo Tag Help", Qt::Key_P, ID_TAGS},
-    {"About", "About...", Qt::Key_Question, ID_ABOUT},
-    {"Quit", "Quit", Qt::Key_Q, ID_QUIT},
-    {"Preferences", "Preferences...", Qt::Key(0), ID_PREFS},
+    {"Exchanges", "Stock Exchange Help", Qt::Key_L, CMD_STOCK_EXCHANGE_HELP},
+    {"Tags", "Yahoo Tag Help", Qt::Key_P, CMD_TAG_HELP},
+    {"About", "About...", Qt::Key_Question, CMD_ABOUT},
+    {"Quit", "Quit", Qt::Key_Q, CMD_QUIT},
+    {"Preferences", "Preferences...", Qt::Key(0), CMD_PREFERENCES},
 };
 
 class QtMenu : public QtTest, public ::testing::WithParamInterface<MenuCase> {
@@ -161,11 +161,11 @@ TEST_P(QtMenuKeys, CommandKeyWithCtrlReturnsItsUserData)
     EXPECT_TRUE(item->text().endsWith(QStringLiteral("\tCtrl+") + QKeySequence(c.key).toString())) << c.name;
     for (bool inField : {false, true}) {
         if (inField) {
-            Input_Activate(tree.tagField);
+            Input_Activate(TagField);
             Input_Flush();
             Settle();
         }
-        QTest::keyClick(KeyTarget(tree.mainWindow), c.key, Qt::ControlModifier);
+        QTest::keyClick(KeyTarget(MainWindow), c.key, Qt::ControlModifier);
         EXPECT_EQ(NextId(), c.id) << c.name << (inField ? " in a field" : " with no field active");
     }
 }
@@ -186,12 +186,23 @@ TEST_F(QtTest, MenuBarFollowsTheTableWithBars)
     ASSERT_EQ(menus.size(), 2);
     EXPECT_EQ(menus[0]->text(), QStringLiteral("Project"));
     EXPECT_EQ(menus[1]->text(), QStringLiteral("Settings"));
+    // The items of the model's first menu, bars as "--".
+    IPTR strip = 0;
+    GetAttr(MUIA_Window_Menustrip, MainWindow, &strip);
+    struct Object *project = Platform_Child(reinterpret_cast<struct Object *>(strip), 0);
+    QStringList model;
+    for (LONG i = 0; i < Platform_ChildCount(project); i++) {
+        IPTR title = 0;
+        GetAttr(MUIA_Menuitem_Title, Platform_Child(project, i), &title);
+        model << (title == IPTR(NM_BARLABEL) ? QStringLiteral("--")
+                                             : QString::fromUtf8(reinterpret_cast<const char *>(title)));
+    }
+    ASSERT_TRUE(model.contains(QStringLiteral("--")) && model.contains(QStringLiteral("Quit")));
     QStringList shape;
     for (QAction *item : menus[0]->menu()->actions())
         shape << (item->isSeparator() ? QStringLiteral("--") : item->text().section(QLatin1Char('\t'), 0, 0));
-    EXPECT_EQ(shape.join(QLatin1Char('|')),
-              QStringLiteral("Stock Exchange Help|Yahoo Tag Help|--|About...|--|Quit"));
-    EXPECT_EQ(W(tree.settingsWindow) ? dynamic_cast<QMainWindow *>(W(tree.settingsWindow))->menuBar()->actions().size()
+    EXPECT_EQ(shape.join(QLatin1Char('|')), model.join(QLatin1Char('|')));
+    EXPECT_EQ(W(SettingsWindow) ? dynamic_cast<QMainWindow *>(W(SettingsWindow))->menuBar()->actions().size()
                                      : -1,
               0);
 }
@@ -216,65 +227,65 @@ TEST_F(QtTest, TabFollowsTheMainWindowsCycleChain)
 {
     OpenMain();
     QWidget *window = MainWindowWidget();
-    EXPECT_EQ(window->focusWidget() == W(tree.symbolField), false) << "no field is active when the window opens";
-    struct Object *expected[] = {tree.symbolField, tree.tagField, tree.getQuoteGroup, tree.symbolField};
+    EXPECT_EQ(window->focusWidget() == W(SymbolField), false) << "no field is active when the window opens";
+    struct Object *expected[] = {SymbolField, TagField, GetQuoteGroup(), SymbolField};
     const char *names[] = {"SymbolField", "TagField", "group around Get Quote!", "SymbolField again"};
     for (int i = 0; i < 4; i++) {
-        QTest::keyClick(KeyTarget(tree.mainWindow), Qt::Key_Tab);
+        QTest::keyClick(KeyTarget(MainWindow), Qt::Key_Tab);
         Input_Flush();
         Settle();
         EXPECT_EQ(window->focusWidget(), W(expected[i])) << "Tab " << i + 1 << " should reach " << names[i];
     }
-    QTest::keyClick(KeyTarget(tree.mainWindow), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(KeyTarget(MainWindow), Qt::Key_Backtab, Qt::ShiftModifier);
     Input_Flush();
     Settle();
-    EXPECT_EQ(window->focusWidget(), W(tree.getQuoteGroup)) << "Shift+Tab goes back";
+    EXPECT_EQ(window->focusWidget(), W(GetQuoteGroup())) << "Shift+Tab goes back";
 }
 
 TEST_F(QtTest, KeysWorkTheButtonInTheActiveGroup)
 {
     OpenMain();
     for (int i = 0; i < 3; i++)
-        QTest::keyClick(KeyTarget(tree.mainWindow), Qt::Key_Tab);
+        QTest::keyClick(KeyTarget(MainWindow), Qt::Key_Tab);
     Input_Flush();
     Settle();
-    ASSERT_EQ(MainWindowWidget()->focusWidget(), W(tree.getQuoteGroup));
+    ASSERT_EQ(MainWindowWidget()->focusWidget(), W(GetQuoteGroup()));
     struct {
         const char *name;
         Qt::Key key;
     } keys[] = {{"Return", Qt::Key_Return}, {"space", Qt::Key_Space}, {"g", Qt::Key_G}};
     for (auto &k : keys) {
-        QTest::keyClick(KeyTarget(tree.mainWindow), k.key);
-        EXPECT_EQ(NextId(), ID_GET) << k.name;
+        QTest::keyClick(KeyTarget(MainWindow), k.key);
+        EXPECT_EQ(NextId(), CMD_GET_QUOTE) << k.name;
     }
 }
 
 TEST_F(QtTest, TabFollowsTheSettingsWindowsChain)
 {
-    SetAttrs(tree.settingsWindow, MUIA_Window_Open, TRUE);
-    QWidget *window = W(tree.settingsWindow);
+    SetAttrs(SettingsWindow, MUIA_Window_Open, TRUE);
+    QWidget *window = W(SettingsWindow);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    struct Object *expected[] = {tree.defaultSymbolField, tree.defaultTagField, tree.save, tree.use, tree.cancel};
+    struct Object *expected[] = {DefaultSymbolField, DefaultTagField, SaveButton, UseButton, CancelButton};
     for (int i = 0; i < 5; i++) {
-        QTest::keyClick(KeyTarget(tree.settingsWindow), Qt::Key_Tab);
+        QTest::keyClick(KeyTarget(SettingsWindow), Qt::Key_Tab);
         Input_Flush();
         Settle();
         EXPECT_EQ(window->focusWidget(), W(expected[i])) << "Tab " << i + 1;
     }
-    QTest::keyClick(KeyTarget(tree.settingsWindow), Qt::Key_Return);
-    EXPECT_EQ(NextId(), ID_CANCEL) << "Return works the active button";
+    QTest::keyClick(KeyTarget(SettingsWindow), Qt::Key_Return);
+    EXPECT_EQ(NextId(), CMD_SETTINGS_CANCEL) << "Return works the active button";
 }
 
 TEST_F(QtTest, StandardButtonsWorkByTheirUnderscoreLetter)
 {
-    SetAttrs(tree.settingsWindow, MUIA_Window_Open, TRUE);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(W(tree.settingsWindow)));
+    SetAttrs(SettingsWindow, MUIA_Window_Open, TRUE);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(W(SettingsWindow)));
     struct {
         char key;
         LONG id;
-    } keys[] = {{'s', ID_SAVE}, {'u', ID_USE}, {'c', ID_CANCEL}};
+    } keys[] = {{'s', CMD_SETTINGS_SAVE}, {'u', CMD_SETTINGS_USE}, {'c', CMD_SETTINGS_CANCEL}};
     for (auto &k : keys) {
-        QTest::keyClick(KeyTarget(tree.settingsWindow), k.key);
+        QTest::keyClick(KeyTarget(SettingsWindow), k.key);
         EXPECT_EQ(NextId(), k.id) << "key " << k.key;
     }
 }
@@ -282,68 +293,72 @@ TEST_F(QtTest, StandardButtonsWorkByTheirUnderscoreLetter)
 TEST_F(QtTest, TypedTextReachesTheModelAndProgramTextReachesTheField)
 {
     OpenMain();
-    auto *field = dynamic_cast<QLineEdit *>(W(tree.symbolField));
+    auto *field = dynamic_cast<QLineEdit *>(W(SymbolField));
     ASSERT_NE(field, nullptr);
     QTest::mouseClick(field, Qt::LeftButton);
     QTest::keyClicks(field, QStringLiteral("goog+bp"));
     field->setCursorPosition(2); // the user clicks back into the text before the model catches up
     Input_Flush();
     IPTR text = 0;
-    GetAttr(MUIA_String_Contents, tree.symbolField, &text);
+    GetAttr(MUIA_String_Contents, SymbolField, &text);
     EXPECT_STREQ(reinterpret_cast<const char *>(text), "goog+bp");
     EXPECT_EQ(field->text(), QStringLiteral("goog+bp"));
     EXPECT_EQ(field->cursorPosition(), 2) << "the model's echoes of the typing must not be set back into the field";
 
-    SetAttrs(tree.symbolField, MUIA_String_Contents, "csco.F");
+    SetAttrs(SymbolField, MUIA_String_Contents, "csco.F");
     EXPECT_EQ(field->text(), QStringLiteral("csco.F"));
-    SetAttrs(tree.symbolField, MUIA_String_Contents, nullptr);
+    SetAttrs(SymbolField, MUIA_String_Contents, nullptr);
     EXPECT_EQ(field->text(), QString()) << "null empties the field";
-    Input_Activate(tree.tagField);
+    Input_Activate(TagField);
     Input_Flush();
     Settle();
-    QTest::keyClicks(KeyTarget(tree.mainWindow), QStringLiteral("xn"));
+    QTest::keyClicks(KeyTarget(MainWindow), QStringLiteral("xn"));
     Input_Flush();
-    GetAttr(MUIA_String_Contents, tree.tagField, &text);
+    GetAttr(MUIA_String_Contents, TagField, &text);
     EXPECT_STREQ(reinterpret_cast<const char *>(text), "xn");
 }
 
+// The program answers the close gadget by ending the run, which closes the
+// window through the model.
 TEST_F(QtTest, CloseButtonOnlyAsksTheModel)
 {
     OpenMain();
-    DoMethod(tree.mainWindow, MUIM_Notify, MUIA_Window_CloseRequest, TRUE, tree.app, 2,
-             MUIM_Application_ReturnID, ID_QUIT);
+    Running = TRUE;
     QWidget *window = MainWindowWidget();
     window->close();
     EXPECT_TRUE(window->isVisible()) << "the window closed by itself";
-    EXPECT_EQ(NextId(), ID_QUIT);
-    SetAttrs(tree.mainWindow, MUIA_Window_Open, FALSE);
+    EXPECT_EQ(NextId(), 0);
+    EXPECT_FALSE(Running) << "the close request did not reach the program";
     EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(QtTest, DisabledAndHiddenObjectsShowSo)
 {
     OpenMain();
-    SetAttrs(tree.clearTags, MUIA_Disabled, TRUE);
-    EXPECT_FALSE(W(tree.clearTags)->isEnabled());
-    QTest::mouseClick(W(tree.clearTags), Qt::LeftButton);
+    SetAttrs(ClearTagsButton, MUIA_Disabled, TRUE);
+    EXPECT_FALSE(W(ClearTagsButton)->isEnabled());
+    QTest::mouseClick(W(ClearTagsButton), Qt::LeftButton);
     EXPECT_EQ(NextId(), 0) << "a disabled button does not work";
-    SetAttrs(tree.clearTags, MUIA_Disabled, FALSE);
-    EXPECT_TRUE(W(tree.clearTags)->isEnabled());
+    SetAttrs(ClearTagsButton, MUIA_Disabled, FALSE);
+    EXPECT_TRUE(W(ClearTagsButton)->isEnabled());
 
-    SetAttrs(tree.listview, MUIA_Disabled, TRUE);
-    EXPECT_FALSE(W(tree.list)->isEnabled()) << "disabling a group greys its children";
-    SetAttrs(tree.listview, MUIA_Disabled, FALSE);
+    SetAttrs(QuoteListview, MUIA_Disabled, TRUE);
+    EXPECT_FALSE(W(QuoteList)->isEnabled()) << "disabling a group greys its children";
+    SetAttrs(QuoteListview, MUIA_Disabled, FALSE);
 
-    SetAttrs(tree.clearSymbols, MUIA_ShowMe, FALSE);
-    EXPECT_FALSE(W(tree.clearSymbols)->isVisible());
-    SetAttrs(tree.clearSymbols, MUIA_ShowMe, TRUE);
-    EXPECT_TRUE(W(tree.clearSymbols)->isVisible());
+    SetAttrs(ClearSymbolsButton, MUIA_ShowMe, FALSE);
+    EXPECT_FALSE(W(ClearSymbolsButton)->isVisible());
+    SetAttrs(ClearSymbolsButton, MUIA_ShowMe, TRUE);
+    EXPECT_TRUE(W(ClearSymbolsButton)->isVisible());
 }
 
 TEST_F(QtTest, ShortHelpIsTheRowGroupsTooltip)
 {
-    EXPECT_EQ(W(tree.symbolsRow)->toolTip(), QStringLiteral("Enter a stock symbol"));
-    EXPECT_TRUE(W(tree.symbolField)->toolTip().isEmpty()) << "the field inside the row has none of its own";
+    IPTR help = 0;
+    ASSERT_TRUE(GetAttr(MUIA_ShortHelp, SymbolsRow(), &help) && help);
+    EXPECT_TRUE(W(SymbolsRow())->toolTip().startsWith(QStringLiteral("Enter a stock symbol")));
+    EXPECT_EQ(W(SymbolsRow())->toolTip(), QString::fromUtf8(reinterpret_cast<const char *>(help)));
+    EXPECT_TRUE(W(SymbolField)->toolTip().isEmpty()) << "the field inside the row has none of its own";
 }
 
 } // namespace

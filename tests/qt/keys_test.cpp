@@ -3,12 +3,11 @@
 // the route the table names and the model answers the same; and keys typed
 // in a row, before the program has taken any of them (a loaded machine), each
 // go where the keys before them put the focus.
-#include "tree.h"
+#include "fixture.h"
 
 #include "key_cases.h"
 #include "qtview.h"
 
-#include <app/app.h>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -52,26 +51,11 @@ std::unique_ptr<QKeyEvent> QtKey(LONG code, ULONG qualifiers)
 
 class QtKeyEntry : public QtTest {
 protected:
-    // The program's own tree in place of the fixture's.
     void SetUp() override
     {
         QtTest::SetUp();
-        MUI_DisposeObject(tree.app);
-        tree = {};
-        InitTables();
-        App = CreateApplication();
-        ASSERT_NE(App, nullptr);
-        tree.app = App;
-        SetupNotifications(TRUE);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(W(MainWindow)));
         Settle();
-    }
-    void TearDown() override
-    {
-        if (App)
-            SetupNotifications(FALSE);
-        App = nullptr;
-        QtTest::TearDown();
     }
     // A key through the view's own entry, as Qt delivers it: to the focused
     // widget, first to the key router, then, unless it took the key, to the widget.

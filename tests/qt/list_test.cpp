@@ -2,7 +2,7 @@
 // hook, only for rows Qt draws (also for a table of 1,000,000 rows), the Qt
 // model stays consistent while rows are inserted and cleared, and the active
 // entry follows clicks, keys and the object model both ways.
-#include "tree.h"
+#include "fixture.h"
 
 #include "widgets.h"
 
@@ -39,9 +39,9 @@ int RowsOnScreen(platform::qt::ListView *view)
 TEST_F(QtTest, ListShowsTheTitleRowAndTheCells)
 {
     OpenMain();
-    LoadTable(tree, 4, 3);
+    LoadTable(4, 3);
     Settle();
-    auto *view = View(W(tree.list));
+    auto *view = View(W(QuoteList));
     ASSERT_NE(view, nullptr);
     QAbstractItemModel *model = view->model();
     ASSERT_EQ(model->columnCount(), 3);
@@ -59,15 +59,15 @@ TEST_F(QtTest, ListShowsTheTitleRowAndTheCells)
 TEST_F(QtTest, ReloadReplacesRowsColumnsAndTitles)
 {
     OpenMain();
-    LoadTable(tree, 10, 5);
+    LoadTable(10, 5);
     Settle();
-    LoadTable(tree, 3, 2);
+    LoadTable(3, 2);
     Settle();
-    QAbstractItemModel *model = View(W(tree.list))->model();
+    QAbstractItemModel *model = View(W(QuoteList))->model();
     EXPECT_EQ(model->columnCount(), 2);
     EXPECT_EQ(model->rowCount(), 2);
     EXPECT_EQ(model->index(1, 1).data().toString(), QStringLiteral("r2c1"));
-    LoadTable(tree, 1, 2);
+    LoadTable(1, 2);
     Settle();
     EXPECT_EQ(model->rowCount(), 0) << "a table with only a title row lists nothing";
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Title 1"));
@@ -77,22 +77,22 @@ TEST_F(QtTest, LargeTableAsksTheHookOnlyForRowsOnScreen)
 {
     OpenMain();
     const LONG rows = 1000000;
-    LoadTable(tree, rows, 6); // the object model's own redraw happens in here
-    ULONG before = NList_DisplayCalls(tree.list);
+    LoadTable(rows, 6); // the object model's own redraw happens in here
+    ULONG before = NList_DisplayCalls(QuoteList);
     Settle();
     QApplication::processEvents();
-    auto *view = View(W(tree.list));
+    auto *view = View(W(QuoteList));
     ASSERT_EQ(view->model()->rowCount(), rows - 1);
-    ULONG shown = NList_DisplayCalls(tree.list) - before;
+    ULONG shown = NList_DisplayCalls(QuoteList) - before;
     int onScreen = RowsOnScreen(view);
     EXPECT_GT(shown, 0u) << "nothing was drawn";
     EXPECT_LE(shown, ULONG(onScreen + 1)) << onScreen << " rows on screen and the title";
 
-    before = NList_DisplayCalls(tree.list);
+    before = NList_DisplayCalls(QuoteList);
     view->verticalScrollBar()->setValue(rows / 2);
     QApplication::processEvents();
     QApplication::processEvents();
-    ULONG scrolled = NList_DisplayCalls(tree.list) - before;
+    ULONG scrolled = NList_DisplayCalls(QuoteList) - before;
     EXPECT_GT(scrolled, 0u);
     EXPECT_LE(scrolled, ULONG(onScreen)) << "scrolling to the middle";
     EXPECT_EQ(view->model()->index(rows / 2, 0).data().toString(), QStringLiteral("r%1c0").arg(rows / 2 + 1));
@@ -101,25 +101,27 @@ TEST_F(QtTest, LargeTableAsksTheHookOnlyForRowsOnScreen)
 TEST_F(QtTest, ListModelStaysConsistentWhileRowsComeAndGo)
 {
     OpenMain();
-    QAbstractItemModel *model = View(W(tree.list))->model();
+    QAbstractItemModel *model = View(W(QuoteList))->model();
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    SetTable(50, 3);
-    SetAttrs(tree.list, MUIA_NList_Format, "BAR,BAR,BAR,");
+    LoadTable(50, 3); // the rows, of which the list shows what is inserted below
+    DoMethod(QuoteList, MUIM_NList_Clear);
+    Settle();
+    EXPECT_EQ(model->rowCount(), 0);
     for (LONG k = 1; k < 10; k++)
-        DoMethod(tree.list, MUIM_NList_InsertSingle, k + 1, MUIV_NList_Insert_Bottom);
+        DoMethod(QuoteList, MUIM_NList_InsertSingle, k + 1, MUIV_NList_Insert_Bottom);
     Settle();
     EXPECT_EQ(model->rowCount(), 9);
     for (LONG k = 10; k < 50; k++)
-        DoMethod(tree.list, MUIM_NList_InsertSingle, k + 1, MUIV_NList_Insert_Bottom);
+        DoMethod(QuoteList, MUIM_NList_InsertSingle, k + 1, MUIV_NList_Insert_Bottom);
     Settle();
     EXPECT_EQ(model->rowCount(), 49) << "appended in one go";
-    DoMethod(tree.list, MUIM_NList_InsertSingle, 2, MUIV_NList_Insert_Top);
+    DoMethod(QuoteList, MUIM_NList_InsertSingle, 2, MUIV_NList_Insert_Top);
     Settle();
     EXPECT_EQ(model->rowCount(), 50);
-    DoMethod(tree.list, MUIM_NList_Clear);
+    DoMethod(QuoteList, MUIM_NList_Clear);
     Settle();
     EXPECT_EQ(model->rowCount(), 0);
-    DoMethod(tree.list, MUIM_NList_InsertSingle, 3, MUIV_NList_Insert_Bottom);
+    DoMethod(QuoteList, MUIM_NList_InsertSingle, 3, MUIV_NList_Insert_Bottom);
     Settle();
     EXPECT_EQ(model->index(0, 1).data().toString(), QStringLiteral("r2c1"));
 }
@@ -127,23 +129,23 @@ TEST_F(QtTest, ListModelStaysConsistentWhileRowsComeAndGo)
 TEST_F(QtTest, ActiveEntryFollowsClicksKeysAndTheModel)
 {
     OpenMain();
-    LoadTable(tree, 30, 3);
+    LoadTable(30, 3);
     Settle();
-    auto *view = View(W(tree.list));
+    auto *view = View(W(QuoteList));
     QRect second = view->visualRect(view->model()->index(1, 1));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, second.center());
     Input_Flush();
-    EXPECT_EQ(LONG(SIPTR(Attr(tree.list, MUIA_NList_Active))), 1) << "a click makes the entry active";
+    EXPECT_EQ(LONG(SIPTR(Attr(QuoteList, MUIA_NList_Active))), 1) << "a click makes the entry active";
 
     QTest::keyClick(view, Qt::Key_Down);
     QTest::keyClick(view, Qt::Key_Down);
     Input_Flush();
-    EXPECT_EQ(LONG(SIPTR(Attr(tree.list, MUIA_NList_Active))), 3) << "the cursor keys move it";
+    EXPECT_EQ(LONG(SIPTR(Attr(QuoteList, MUIA_NList_Active))), 3) << "the cursor keys move it";
     EXPECT_EQ(view->currentIndex().row(), 3);
 
-    SetAttrs(tree.list, MUIA_NList_Active, 20);
+    SetAttrs(QuoteList, MUIA_NList_Active, 20);
     EXPECT_EQ(view->currentIndex().row(), 20) << "the program's choice is shown";
-    SetAttrs(tree.list, MUIA_NList_Active, MUIV_NList_Active_Off);
+    SetAttrs(QuoteList, MUIA_NList_Active, MUIV_NList_Active_Off);
     EXPECT_FALSE(view->selectionModel()->hasSelection());
 
     QRect fifth = view->visualRect(view->model()->index(4, 0));
@@ -153,16 +155,16 @@ TEST_F(QtTest, ActiveEntryFollowsClicksKeysAndTheModel)
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, fifth.center());
     Input_Flush();
     EXPECT_EQ(doubleClicks, 1);
-    EXPECT_EQ(LONG(SIPTR(Attr(tree.list, MUIA_NList_DoubleClick))), 4);
+    EXPECT_EQ(LONG(SIPTR(Attr(QuoteList, MUIA_NList_DoubleClick))), 4);
 }
 
 TEST_F(QtTest, CtrlCCopiesTheActiveRowAsTabSeparatedCells)
 {
     OpenMain();
-    LoadTable(tree, 5, 3);
+    LoadTable(5, 3);
     Settle();
-    SetAttrs(tree.list, MUIA_NList_Active, 2);
-    auto *view = View(W(tree.list));
+    SetAttrs(QuoteList, MUIA_NList_Active, 2);
+    auto *view = View(W(QuoteList));
     view->setFocus();
     QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("r3c0\tr3c1\tr3c2"));

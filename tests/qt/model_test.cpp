@@ -3,7 +3,7 @@
 // toolkit's about window open, is described object by object (class,
 // notifications, the attributes the view shows) once headless and once
 // under the desktop view, and the two descriptions must be the same.
-#include "tree.h"
+#include "fixture.h"
 
 #include <state/state.h>
 #include <table/table.h>
@@ -132,8 +132,7 @@ std::vector<std::string> BuildAndDescribe()
 
 TEST_F(QtTest, ViewLeavesTheApplicationsObjectsAsHeadlessDoes)
 {
-    MUI_DisposeObject(tree.app); // this test builds the program's own tree
-    tree = {};
+    DisposeTree(); // this test builds the tree twice itself
     platform::SetProgramDir(TICKERLENS_SOURCE_DIR);
     platform::View *desktop = platform::CurrentView();
 

@@ -1,7 +1,7 @@
 // Windows and the toolkit's own dialogs on screen: the title read from the
 // caller's buffer, places remembered across runs, the requester, the about
 // window, the configuration window, and a picture of the main window.
-#include "tree.h"
+#include "fixture.h"
 
 #include "widgets.h"
 
@@ -32,8 +32,8 @@ TEST_F(QtTest, TitleIsReadFromTheBufferAtEverySet)
 {
     OpenMain();
     EXPECT_EQ(MainWindowWidget()->windowTitle(), QStringLiteral("Tickerlens - No file loaded"));
-    std::snprintf(tree.title, sizeof tree.title, "%s", "Tickerlens - ram:stockquote.csv");
-    SetAttrs(tree.mainWindow, MUIA_Window_Title, tree.title);
+    std::snprintf(WindowTitle, sizeof WindowTitle, "%s", "Tickerlens - ram:stockquote.csv");
+    SetAttrs(MainWindow, MUIA_Window_Title, WindowTitle);
     EXPECT_EQ(MainWindowWidget()->windowTitle(), QStringLiteral("Tickerlens - ram:stockquote.csv"));
 }
 
@@ -104,7 +104,7 @@ TEST_P(QtRequester, ShowsTheTextAndAnswersByButton)
             modal->close();
     });
     guard.start(10000);
-    LONG answer = MUI_RequestA(tree.app, tree.mainWindow, 0, "About Tickerlens", c.gadgets,
+    LONG answer = MUI_RequestA(App, MainWindow, 0, "About Tickerlens", c.gadgets,
                                "\033cTickerlens\n\nversion 0.1\n", nullptr);
     ASSERT_TRUE(answered) << c.name << ": no requester was shown";
     EXPECT_EQ(answer, c.answer) << c.name;
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Gadgets, QtRequester, ::testing::ValuesIn(RequesterCase
 
 TEST_F(QtTest, AboutWindowNamesTheLayerQtAndCurl)
 {
-    struct Object *about = MUI_NewObject(MUIC_Aboutmui, MUIA_Aboutmui_Application, tree.app);
+    struct Object *about = MUI_NewObject(MUIC_Aboutmui, MUIA_Aboutmui_Application, App);
     ASSERT_NE(about, nullptr);
     SetAttrs(about, MUIA_Window_Open, TRUE);
     QWidget *window = W(about);
@@ -143,7 +143,7 @@ TEST_F(QtTest, AboutWindowNamesTheLayerQtAndCurl)
 TEST_F(QtTest, ConfigWindowStoresFontsAndAppliesThem)
 {
     OpenMain();
-    DoMethod(tree.app, MUIM_Application_OpenConfigWindow, 0);
+    DoMethod(App, MUIM_Application_OpenConfigWindow, 0);
     QDialog *config = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->objectName() == QStringLiteral("configWindow") && w->isVisible())
@@ -159,7 +159,7 @@ TEST_F(QtTest, ConfigWindowStoresFontsAndAppliesThem)
     ASSERT_NE(use, nullptr);
     use->click();
     QApplication::processEvents();
-    EXPECT_EQ(W(tree.list)->font().pointSize(), 17) << "Use applies the list font";
+    EXPECT_EQ(W(QuoteList)->font().pointSize(), 17) << "Use applies the list font";
     EXPECT_EQ(platform::qt::StoredFont(QStringLiteral("Tickerlens"), platform::qt::FontRole::List).pointSize(), 17);
     EXPECT_NE(platform::qt::StoredFont(QStringLiteral("Tickerlens"), platform::qt::FontRole::Button).pointSize(), 0);
 }
@@ -167,29 +167,29 @@ TEST_F(QtTest, ConfigWindowStoresFontsAndAppliesThem)
 TEST_F(QtTest, FontsStoredBetweenRunsReachTheNextRun)
 {
     OpenMain();
-    QFont list = W(tree.list)->font();
+    QFont list = W(QuoteList)->font();
     list.setPointSize(list.pointSize() + 5);
     std::map<std::string, std::string> values = {{"font.list", list.toString().toStdString()}};
     ASSERT_TRUE(platform::StoreSave("Tickerlens.mui", platform::StorePlace::Env, values));
     NextRun();
-    EXPECT_EQ(W(tree.list)->font().pointSize(), list.pointSize()) << "the new application reads the set again";
+    EXPECT_EQ(W(QuoteList)->font().pointSize(), list.pointSize()) << "the new application reads the set again";
 }
 
 TEST_F(QtTest, WaitSleepsUntilInputArrives)
 {
     OpenMain();
     bool guardFired = false;
-    QTimer::singleShot(0, [&] { QTest::mouseClick(W(tree.getQuote), Qt::LeftButton); });
+    QTimer::singleShot(0, [&] { QTest::mouseClick(W(GetQuoteButton), Qt::LeftButton); });
     QTimer guard; // bounds the test if Wait missed the input
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [&] {
         guardFired = true;
-        Input_Click(tree.clearTags);
+        Input_Click(ClearTagsButton);
     });
     guard.start(10000);
     Wait(SIGBREAKF_CTRL_C | (1UL << 20));
     EXPECT_FALSE(guardFired) << "Wait did not return for the click";
-    EXPECT_EQ(NextId(), ID_GET);
+    EXPECT_EQ(NextId(), CMD_GET_QUOTE);
 }
 
 // A timer that comes due ends the wait as input does, and the wait sleeps in
@@ -208,7 +208,7 @@ TEST_F(QtTest, WaitSleepsUntilATimerComesDue)
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [&] {
         guardFired = true;
-        Input_Click(tree.clearTags);
+        Input_Click(ClearTagsButton);
     });
     guard.start(10000);
     struct rusage before, after;
@@ -236,20 +236,21 @@ TEST_F(QtTest, MainWindowPictureShowsTheModel)
     OpenMain();
     QWidget *window = MainWindowWidget();
     window->resize(760, 420);
-    std::snprintf(tree.title, sizeof tree.title, "%s", "Tickerlens - ram:stockquote.csv");
-    SetAttrs(tree.mainWindow, MUIA_Window_Title, tree.title);
-    SetAttrs(tree.symbolField, MUIA_String_Contents, "goog+csco.F+bp");
-    SetAttrs(tree.tagField, MUIA_String_Contents, "xnsd1t1cl1");
-    LoadTable(tree, 12, 6);
+    SetAttrs(SymbolField, MUIA_String_Contents, "goog+csco.F+bp");
+    SetAttrs(TagField, MUIA_String_Contents, "xnsd1t1cl1");
+    LoadTable(12, 6);
+    // The title a download gives; the table came from a file of its own.
+    std::snprintf(WindowTitle, sizeof WindowTitle, "%s", "Tickerlens - ram:stockquote.csv");
+    SetAttrs(MainWindow, MUIA_Window_Title, WindowTitle);
     Settle();
-    SetAttrs(tree.list, MUIA_NList_Active, 2);
+    SetAttrs(QuoteList, MUIA_NList_Active, 2);
     Settle();
     QImage picture = window->grab().toImage();
     ASSERT_FALSE(picture.isNull());
     std::string path = TestOutputDir() + "/qt-main-window.png";
     EXPECT_TRUE(picture.save(QString::fromStdString(path))) << path;
 
-    auto *list = dynamic_cast<platform::qt::ListView *>(W(tree.list));
+    auto *list = dynamic_cast<platform::qt::ListView *>(W(QuoteList));
     ASSERT_NE(list, nullptr);
     const QPoint origin = list->viewport()->mapTo(window, QPoint(0, 0));
     auto cellRect = [&](int row, int column) {
@@ -274,13 +275,13 @@ TEST_F(QtTest, MainWindowPictureShowsTheModel)
                 ink = picture.pixel(x, y) != paper;
         EXPECT_TRUE(ink) << "column " << column << " drew no text";
     }
-    EXPECT_EQ(dynamic_cast<QLineEdit *>(W(tree.symbolField))->text(), QStringLiteral("goog+csco.F+bp"));
+    EXPECT_EQ(dynamic_cast<QLineEdit *>(W(SymbolField))->text(), QStringLiteral("goog+csco.F+bp"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Tickerlens - ram:stockquote.csv"));
 
-    SetAttrs(tree.settingsWindow, MUIA_Window_Open, TRUE);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(W(tree.settingsWindow)));
+    SetAttrs(SettingsWindow, MUIA_Window_Open, TRUE);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(W(SettingsWindow)));
     std::string settings = TestOutputDir() + "/qt-settings-window.png";
-    EXPECT_TRUE(W(tree.settingsWindow)->grab().save(QString::fromStdString(settings))) << settings;
+    EXPECT_TRUE(W(SettingsWindow)->grab().save(QString::fromStdString(settings))) << settings;
 }
 
 } // namespace
