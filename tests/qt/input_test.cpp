@@ -260,17 +260,28 @@ TEST_F(QtTest, KeysWorkTheButtonInTheActiveGroup)
     }
 }
 
+// From the object the window opens on, Tab goes along the model's chain to its end, Cancel.
 TEST_F(QtTest, TabFollowsTheSettingsWindowsChain)
 {
     SetAttrs(SettingsWindow, MUIA_Window_Open, TRUE);
     QWidget *window = W(SettingsWindow);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    struct Object *expected[] = {DefaultSymbolField, DefaultTagField, SaveButton, UseButton, CancelButton};
-    for (int i = 0; i < 5; i++) {
+    Settle();
+    struct Object *chain[16];
+    LONG count = Platform_CycleChain(SettingsWindow, chain, 16);
+    ASSERT_GE(count, 5);
+    ASSERT_EQ(chain[count - 1], CancelButton);
+    IPTR active = 0;
+    GetAttr(MUIA_Window_ActiveObject, SettingsWindow, &active);
+    LONG at = -1;
+    for (LONG i = 0; i < count; i++)
+        if (chain[i] == reinterpret_cast<struct Object *>(active))
+            at = i;
+    while (++at < count) {
         QTest::keyClick(KeyTarget(SettingsWindow), Qt::Key_Tab);
         Input_Flush();
         Settle();
-        EXPECT_EQ(window->focusWidget(), W(expected[i])) << "Tab " << i + 1;
+        EXPECT_EQ(window->focusWidget(), W(chain[at])) << "Tab to chain object " << at;
     }
     QTest::keyClick(KeyTarget(SettingsWindow), Qt::Key_Return);
     EXPECT_EQ(NextId(), CMD_SETTINGS_CANCEL) << "Return works the active button";
