@@ -4,7 +4,7 @@
 // previous close is a dashed line across the plot), the same chart painted
 // into pixels by its widget (the line's colour only inside the plot), the
 // pointer naming the nearest bar, and the range button marked by the model.
-#include "tree.h"
+#include "fixture.h"
 
 #include "chart.h"
 #include "qtview.h"
@@ -111,6 +111,8 @@ protected:
     void SetUp() override
     {
         QtTest::SetUp();
+        // The chart's widget alone on the screen, where the pointer tests move over it.
+        SetAttrs(MainWindow, MUIA_Window_Open, FALSE);
         chart = MUI_NewObject(MUIC_Chart, MUIA_Chart_Empty, "No trades in this range");
         ASSERT_NE(chart, nullptr);
     }
@@ -239,7 +241,7 @@ TEST_F(QtChart, ThePointerNamesTheNearestBar)
 TEST_F(QtChart, AButtonMarkedByTheModelIsDrawnMarked)
 {
     OpenMain();
-    struct Object *button = tree.getQuote;
+    struct Object *button = GetQuoteButton;
     auto *widget = dynamic_cast<platform::qt::KeyButton *>(W(button));
     ASSERT_NE(widget, nullptr);
     widget->resize(120, 30);
