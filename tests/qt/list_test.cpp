@@ -186,7 +186,7 @@ TEST_F(QtTest, ChangedCellsArePaintedBold)
                                 },
                                 nullptr};
     auto paint = [&](int row, int column) {
-        auto *view = View(W(tree.list));
+        auto *view = View(W(QuoteList));
         QModelIndex index = view->model()->index(row, column);
         QStyleOptionViewItem option;
         option.initFrom(view);
@@ -199,16 +199,16 @@ TEST_F(QtTest, ChangedCellsArePaintedBold)
         view->itemDelegate()->paint(&painter, option, index);
         return image;
     };
-    LoadTable(tree, 4, 3);
+    LoadTable(4, 3);
     Settle();
     QImage plain = paint(0, 1), other = paint(1, 1);
-    SetAttrs(tree.list, MUIA_NList_MarkHook, &marks);
-    LoadTable(tree, 4, 3); // a new table reads its looks anew
+    SetAttrs(QuoteList, MUIA_NList_MarkHook, &marks);
+    LoadTable(4, 3); // a new table reads its looks anew
     Settle();
-    EXPECT_EQ(Attr(tree.list, MUIA_NList_MarkHook), reinterpret_cast<IPTR>(&marks));
+    EXPECT_EQ(Attr(QuoteList, MUIA_NList_MarkHook), reinterpret_cast<IPTR>(&marks));
     EXPECT_NE(paint(0, 1), plain) << "the marked cell (entry 2, column 1)";
     EXPECT_EQ(paint(1, 1), other) << "an unmarked one";
-    SetAttrs(tree.list, MUIA_NList_MarkHook, nullptr);
+    SetAttrs(QuoteList, MUIA_NList_MarkHook, nullptr);
 }
 
 // The first row on screen is the model's: where the user scrolls is kept
@@ -217,19 +217,19 @@ TEST_F(QtTest, ChangedCellsArePaintedBold)
 TEST_F(QtTest, FirstRowOnScreenIsTheModels)
 {
     OpenMain();
-    LoadTable(tree, 301, 2);
+    LoadTable(301, 2);
     Settle();
-    auto *view = View(W(tree.list));
+    auto *view = View(W(QuoteList));
     view->verticalScrollBar()->setValue(120);
     Input_Flush();
-    EXPECT_EQ(LONG(Attr(tree.list, MUIA_NList_First)), view->rowAt(0));
+    EXPECT_EQ(LONG(Attr(QuoteList, MUIA_NList_First)), view->rowAt(0));
     EXPECT_GT(view->rowAt(0), 100);
-    LoadTable(tree, 301, 2);
-    SetAttrs(tree.list, MUIA_NList_First, 40);
+    LoadTable(301, 2);
+    SetAttrs(QuoteList, MUIA_NList_First, 40);
     Settle();
     EXPECT_EQ(view->rowAt(0), 40);
     Input_Flush();
-    EXPECT_EQ(LONG(Attr(tree.list, MUIA_NList_First)), 40);
+    EXPECT_EQ(LONG(Attr(QuoteList, MUIA_NList_First)), 40);
 }
 
 } // namespace
