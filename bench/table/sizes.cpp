@@ -149,6 +149,11 @@ bool SizeTargets(const TargetPaths &p)
     printf("target no huge pages: tabledump --summary of 13,000,000 rows without huge pages against with them, all "
            "cores:\n       %.2fx (%.1f ms vs %.1f ms), at most %.1fx: %s\n",
            scarce.medianRatio, scarce.medianA * 1e3, scarce.medianB * 1e3, ScarceTarget, Verdict(fewer));
+    Command floor{{p.self, "--floor-parallel", p.quotes13m}, {}, -1};
+    Command floorWithout{{p.self, "--without-huge-pages", p.self, "--floor-parallel", p.quotes13m}, {}, -1};
+    Pairing floors = Alternate(floorWithout, floor, 5, 1);
+    printf("  info: the parallel floor itself without huge pages %.2fx (%.1f ms vs %.1f ms)\n", floors.medianRatio,
+           floors.medianA * 1e3, floors.medianB * 1e3);
     Command withOne{{p.tabledump, "--summary", p.quotes1m}, {}, LastCpu()};
     Command withoutOne{{p.self, "--without-huge-pages", p.tabledump, "--summary", p.quotes1m}, {}, LastCpu()};
     Pairing one = Alternate(withoutOne, withOne, 5, 1);
