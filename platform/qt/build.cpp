@@ -289,6 +289,7 @@ QWidget *BuildList(QtView &view, Peer &peer)
 {
     auto *list = new ListView(peer.object);
     list->setFont(StoredFont(view.BaseName(), FontRole::List));
+    list->Model()->SetTableLook(StoredTableLook(view.BaseName()));
     peer.model = list->Model();
     return list;
 }
@@ -399,7 +400,12 @@ void QtView::ApplyFonts()
     QFont text = StoredFont(baseName, FontRole::Text);
     QFont list = StoredFont(baseName, FontRole::List);
     QFont button = StoredFont(baseName, FontRole::Button);
+    present::TableLook table = StoredTableLook(baseName);
     for (auto &entry : peers) {
+        if (entry.second.model) { // a list shows its cells the new way from its next sync
+            entry.second.model->SetTableLook(table);
+            ScheduleSync();
+        }
         QWidget *widget = entry.second.widget.data();
         if (!widget)
             continue;

@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QTextLayout>
 #include <QToolTip>
 
 #include <algorithm>
@@ -36,21 +37,29 @@ QString Prefix(const QString &text, qsizetype count)
 
 } // namespace
 
-CellText KeptCell(CONST_STRPTR text)
+CellText ShownCell(present::CellLook look)
 {
     CellText cell;
-    if (!text)
-        return cell;
-    size_t length = strnlen(text, size_t(CellKeepBytes) + 1);
-    if (length > size_t(CellKeepBytes)) {
-        length = size_t(CellKeepBytes);
-        // Back to the first byte of a UTF-8 sequence, so the cut makes no replacement character.
-        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
-            --length;
-        cell.cut = true;
+    cell.text = QString::fromStdString(look.text);
+    cell.cut = look.cut;
+    for (const present::TextSpan &span : look.bold) {
+        int start = int(QString::fromUtf8(look.text.data(), qsizetype(span.start)).size());
+        int length = int(QString::fromUtf8(look.text.data() + span.start, qsizetype(span.length)).size());
+        cell.bold.push_back({start, length});
     }
-    cell.text = QString::fromUtf8(text, qsizetype(length));
+    look.text.clear(); // kept once, in `text`
+    cell.look = std::move(look);
     return cell;
+}
+
+QColor TintColour(present::Tint tint, const QPalette &palette)
+{
+    bool dark = palette.color(QPalette::Base).lightness() < 128;
+    if (tint == present::Tint::Green)
+        return dark ? QColor(0x6c, 0xd6, 0x6c) : QColor(0x1a, 0x7f, 0x37);
+    if (tint == present::Tint::Red)
+        return dark ? QColor(0xff, 0x7b, 0x72) : QColor(0xc6, 0x28, 0x28);
+    return palette.color(QPalette::Text);
 }
 
 CellMeasure::CellMeasure(const QFontMetrics &fontMetrics) : metrics(fontMetrics), exact(fontMetrics)
@@ -100,30 +109,95 @@ QString CellTip(const CellText &cell)
     return QStringLiteral("<p style='white-space:pre-wrap'>") + text + QStringLiteral("</p>");
 }
 
-QString CellDelegate::Fitted(const QStyleOptionViewItem &item, const QModelIndex &index, bool *elided) const
+namespace {
+
+// Where the style puts a cell's text, less the margin it keeps on either side.
+QRect TextArea(const QStyleOptionViewItem &item)
 {
     const QWidget *widget = item.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
     QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
-    // The style keeps this margin on either side of the text.
     int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    return FittedText(item.fontMetrics, model->Cell(index.row(), index.column()), area.width() - 2 * margin, elided);
+    return area.adjusted(margin, 0, -margin, 0);
+}
+
+QFont BoldOf(QFont font)
+{
+    font.setBold(true);
+    return font;
+}
+
+// A cell with bold stretches or a tint: the style draws the item without its
+// text, then the text is laid out with its formats, aligned in `area`.
+void PaintLookedText(QPainter *painter, const QStyleOptionViewItem &item, const CellText &cell,
+                     const QString &fitted, const QRect &area)
+{
+    bool selected = item.state & QStyle::State_Selected;
+    QTextLayout layout(fitted, item.font);
+    QList<QTextLayout::FormatRange> formats;
+    for (const auto &[start, length] : cell.bold) {
+        if (start >= fitted.size())
+            continue;
+        QTextLayout::FormatRange range;
+        range.start = start;
+        range.length = std::min<int>(length, int(fitted.size()) - start);
+        range.format.setFontWeight(QFont::Bold);
+        formats << range;
+    }
+    layout.setFormats(formats);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(1e6);
+    layout.endLayout();
+    if (!line.isValid())
+        return;
+    qreal width = line.naturalTextWidth();
+    qreal x = cell.look.align == present::Align::Right    ? area.right() + 1 - width
+              : cell.look.align == present::Align::Centre ? area.left() + (area.width() - width) / 2
+                                                          : area.left();
+    painter->save();
+    painter->setClipRect(area);
+    painter->setPen(selected ? item.palette.color(QPalette::HighlightedText)
+                    : cell.look.tint != present::Tint::None ? TintColour(cell.look.tint, item.palette)
+                                                            : item.palette.color(QPalette::Text));
+    layout.draw(painter, QPointF(std::max<qreal>(x, area.left()), area.top() + (area.height() - line.height()) / 2));
+    painter->restore();
+}
+
+} // namespace
+
+QString CellDelegate::Fitted(const QStyleOptionViewItem &item, const QModelIndex &index, bool *elided) const
+{
+    const CellText &cell = model->Cell(index.row(), index.column());
+    // Bold stretches are measured in bold, so what is fitted also fits painted.
+    if (!cell.bold.empty())
+        return FittedText(QFontMetrics(BoldOf(item.font)), cell, TextArea(item).width(), elided);
+    return FittedText(item.fontMetrics, cell, TextArea(item).width(), elided);
 }
 
 void CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
-    const present::CellLook &look = model->Cell(index.row(), index.column()).look;
-    if (look.changed) { // bold until the next refresh, so that the change catches the eye
+    const CellText &cell = model->Cell(index.row(), index.column());
+    if (cell.look.changed) { // bold until the next refresh, so that the change catches the eye
         item.font.setBold(true);
         item.fontMetrics = QFontMetrics(item.font);
     }
     item.text = Fitted(item, index, nullptr);
-    item.displayAlignment = AlignmentOf(look.align) | Qt::AlignVCenter;
+    item.displayAlignment = AlignmentOf(cell.look.align) | Qt::AlignVCenter;
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+    if (cell.bold.empty() && cell.look.tint == present::Tint::None) {
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+    } else {
+        QString fitted = item.text;
+        QRect area = TextArea(item);
+        item.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+        PaintLookedText(painter, item, cell, fitted, area);
+    }
     if (!model->HasBar(index.column()) || index.column() + 1 >= model->columnCount())
         return;
     painter->save();
@@ -137,7 +211,9 @@ QSize CellDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelInd
     // Asked when the user double-clicks a column's edge: the measured prefix, not the whole text.
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
-    int width = CellMeasure(item.fontMetrics).Width(model->Cell(index.row(), index.column()).text);
+    const CellText &cell = model->Cell(index.row(), index.column());
+    QFontMetrics metrics = cell.bold.empty() ? item.fontMetrics : QFontMetrics(BoldOf(item.font));
+    int width = CellMeasure(metrics).Width(cell.text);
     return QSize(width + ListView::CellPadding, item.fontMetrics.height());
 }
 

@@ -1,8 +1,10 @@
 // How the list shows a cell of any length: the model keeps a bounded prefix
-// of each cell's text, columns are sized on a shorter prefix still, and
-// painting lays out only as many characters as the column can show, ending
-// in "…" when the text goes on. A cell or title that does not fit shows its
-// text, up to the kept length, in a tooltip.
+// of each cell's text as the presentation layer says it is shown (tidy or as
+// sent), columns are sized on a shorter prefix still, and painting lays out
+// only as many characters as the column can show, ending in "…" when the
+// text goes on, with the look's bold stretches, alignment and tint. A cell
+// or title that does not fit shows its text, up to the kept length, in a
+// tooltip.
 #pragma once
 
 #include <exec/types.h>
@@ -10,22 +12,27 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QPalette>
 #include <QString>
 #include <QStyledItemDelegate>
 
 namespace platform::qt {
 
-const int CellKeepBytes = 2048;   // of a cell's text: kept for painting and the tooltip
+const int CellKeepBytes = int(present::CellLookBytes); // of a cell's text: kept for painting and the tooltip
 const int CellMeasureChars = 256; // of the kept text: measured to size a column
 
 struct CellText {
     QString text;     // the first CellKeepBytes bytes at most, cut at a character's start
     bool cut = false; // the cell goes on beyond them
-    present::CellLook look; // how it is shown, decided when its text was read
+    present::CellLook look; // how it is shown, decided when its text was read (its text moved to `text`)
+    std::vector<std::pair<int, int>> bold; // look.bold in characters of `text`: start, length
 };
 
-// Reads no further into `text` than CellKeepBytes + 1 bytes.
-CellText KeptCell(CONST_STRPTR text);
+// The cell as its look shows it (which reads no further into the cell's text
+// than CellKeepBytes + 1 bytes).
+CellText ShownCell(present::CellLook look);
+// Green and red that read on the palette's base, light or dark.
+QColor TintColour(present::Tint tint, const QPalette &palette);
 // The width of a text's first CellMeasureChars characters. Printable ASCII is
 // summed from the font's advances, learnt once per character: a wide table
 // measures hundreds of thousands of cells.

@@ -1,5 +1,6 @@
 // The list's column widths, from the title and the rows on screen only, each
-// cell measured on a bounded prefix (cells.h), so a table of any length or
+// cell measured as it is shown (its look's text, bold where it is bold) on a
+// bounded prefix (cells.h), so a table of any length or
 // width costs one screen. A new table sizes every column in one pass and may
 // widen its window; rows and columns scrolled into view widen the columns
 // they need (never narrow one, nor one the user sized by hand).
@@ -10,6 +11,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <optional>
 
 namespace platform::qt {
 
@@ -62,6 +64,20 @@ std::vector<int> ListView::MeasureColumns(int from, int to)
     QFontMetrics cellMetrics(font());
     QFontMetrics titleMetrics(horizontalHeader()->font());
     CellMeasure cellWidth(cellMetrics), titleWidth(titleMetrics);
+    // A cell with bold stretches is measured in bold; the font is loaded only for one.
+    std::optional<QFontMetrics> boldMetrics;
+    std::optional<CellMeasure> boldWidth;
+    auto width = [&](const CellText &cell) {
+        if (cell.bold.empty())
+            return cellWidth.Width(cell.text);
+        if (!boldMetrics) {
+            QFont bold = font();
+            bold.setBold(true);
+            boldMetrics.emplace(bold);
+            boldWidth.emplace(*boldMetrics);
+        }
+        return boldWidth->Width(cell.text);
+    };
     std::vector<int> widths(size_t(to - from), NarrowestColumn);
     for (int c = from; c < to; c++)
         widths[size_t(c - from)] =
@@ -69,8 +85,7 @@ std::vector<int> ListView::MeasureColumns(int from, int to)
     for (int r = first; r < last; r++) {
         const std::vector<CellText> &cells = listModel->Row(r);
         for (int c = from; c < to && size_t(c) < cells.size(); c++)
-            widths[size_t(c - from)] =
-                std::max(widths[size_t(c - from)], cellWidth.Width(cells[size_t(c)].text) + CellPadding);
+            widths[size_t(c - from)] = std::max(widths[size_t(c - from)], width(cells[size_t(c)]) + CellPadding);
     }
     return widths;
 }

@@ -1,13 +1,16 @@
 // The toolkit's configuration window for one application: the fonts of
-// texts, lists and buttons. Save keeps them in ENVARC: and ENV:, Use in ENV:
-// only (this session), Cancel leaves everything as it was. They live in the
-// application's "<base>.mui" set; ENV: wins over ENVARC: when both hold one.
+// texts, lists and buttons, and how tables show their cells (tidy or as
+// sent, rises green or red). Save keeps them in ENVARC: and ENV:, Use in
+// ENV: only (this session), Cancel leaves everything as it was. They live in
+// the application's "<base>.mui" set; ENV: wins over ENVARC: when both hold one.
 #include "qtview.h"
 
 #include <platform/store.h>
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QFontComboBox>
 #include <QGridLayout>
@@ -83,6 +86,36 @@ QFont StoredFont(const QString &baseName, FontRole role)
     return font;
 }
 
+present::TableLook StoredTableLook(const QString &baseName)
+{
+    return present::TableLookFrom(StoredFonts(baseName));
+}
+
+namespace {
+
+// The table settings' two rows under the fonts; their widgets are read on Save and Use.
+struct TableChoices {
+    QComboBox *cells;
+    QCheckBox *swapped;
+};
+
+TableChoices AddTableChoices(QGridLayout *grid, int row, const present::TableLook &look)
+{
+    TableChoices choices{new QComboBox, new QCheckBox(QString::fromUtf8(present::SwapTintsLabel))};
+    choices.cells->setObjectName(QStringLiteral("table.cells"));
+    choices.cells->addItem(QString::fromUtf8(present::TidyChoice));
+    choices.cells->addItem(QString::fromUtf8(present::AsSentChoice));
+    choices.cells->setCurrentIndex(look.tidy ? 0 : 1);
+    choices.swapped->setObjectName(QStringLiteral("table.tints"));
+    choices.swapped->setChecked(look.swapTints);
+    grid->addWidget(new QLabel(QString::fromUtf8(present::TableCellsLabel)), row, 0, Qt::AlignRight);
+    grid->addWidget(choices.cells, row, 1);
+    grid->addWidget(choices.swapped, row + 1, 1, 1, 2);
+    return choices;
+}
+
+} // namespace
+
 bool ConfigWindowShown() { return !Open.isNull(); }
 
 QDialog *ShowConfigWindow(const QString &baseName, QWidget *owner, void (*applied)())
@@ -116,6 +149,7 @@ QDialog *ShowConfigWindow(const QString &baseName, QWidget *owner, void (*applie
         pickers.push_back({family, size});
         row++;
     }
+    TableChoices table = AddTableChoices(grid, row, StoredTableLook(baseName));
     auto *buttons = new QHBoxLayout;
     layout->addLayout(buttons);
     const char *names[] = {"&Save", "&Use", "&Cancel"};
@@ -131,6 +165,10 @@ QDialog *ShowConfigWindow(const QString &baseName, QWidget *owner, void (*applie
                     font.setPointSize(pickers[r].second->value());
                     values[Roles[r].key] = font.toString().toStdString();
                 }
+                present::TableLook look;
+                look.tidy = table.cells->currentIndex() == 0;
+                look.swapTints = table.swapped->isChecked();
+                present::PutTableLook(values, look);
                 StoreSave(SetName(baseName), StorePlace::Env, values);
                 if (i == 0)
                     StoreSave(SetName(baseName), StorePlace::EnvArc, values);

@@ -49,10 +49,8 @@ const std::vector<CellText> &ListModel::Row(int row) const
     std::vector<CONST_STRPTR> texts(size_t(columns > 0 ? columns : 1), nullptr);
     LONG got = NList_DisplayRow(list, row, texts.data(), LONG(texts.size()));
     std::vector<CellText> cells(static_cast<size_t>(columns));
-    for (LONG i = 0; i < got && i < columns; i++) {
-        cells[size_t(i)] = KeptCell(texts[size_t(i)]);
-        cells[size_t(i)].look = present::LookOfCell(list, row, i, texts[size_t(i)]);
-    }
+    for (LONG i = 0; i < got && i < columns; i++)
+        cells[size_t(i)] = ShownCell(present::LookOfCell(list, row, i, texts[size_t(i)], tableLook));
     return cache.emplace(row, std::move(cells)).first->second;
 }
 
@@ -96,6 +94,15 @@ QVariant ListModel::headerData(int section, Qt::Orientation orientation, int rol
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     return QVariant();
+}
+
+void ListModel::SetTableLook(const present::TableLook &look)
+{
+    if (look.tidy == tableLook.tidy && look.swapTints == tableLook.swapTints)
+        return;
+    tableLook = look;
+    NoteLayout(); // every text shown may read differently now
+    cache.clear();
 }
 
 bool ListModel::HasBar(int column) const
@@ -142,10 +149,8 @@ ListModel::Synced ListModel::Sync()
         if (hasTitle) {
             std::vector<CONST_STRPTR> texts(size_t(columns), nullptr);
             LONG got = NList_DisplayRow(list, MUIV_NList_Redraw_Title, texts.data(), columns);
-            for (LONG i = 0; i < got && i < columns; i++) {
-                titles[size_t(i)] = KeptCell(texts[size_t(i)]);
-                titles[size_t(i)].look = present::LookOfCell(list, -1, i, texts[size_t(i)]);
-            }
+            for (LONG i = 0; i < got && i < columns; i++)
+                titles[size_t(i)] = ShownCell(present::LookOfCell(list, -1, i, texts[size_t(i)], tableLook));
         }
         bars.clear();
         for (const present::ColumnLook &look : present::ColumnLooks(list, columns))

@@ -89,6 +89,8 @@ Qt::Alignment AlignmentOf(present::Align align);
 // Fonts of the configuration window, by role, as stored in "<base>.mui".
 enum class FontRole { Text, List, Button };
 QFont StoredFont(const QString &baseName, FontRole role);
+// The configuration window's table settings, from the same set.
+present::TableLook StoredTableLook(const QString &baseName);
 void ForgetStoredFonts(); // read the set again at the next StoredFont
 // The configuration window beside the others; returns it when it was made now,
 // null when the one already open was raised.

@@ -109,6 +109,8 @@ public:
     QStringList WholeRow(int row) const;              // the cells' whole texts
     bool HasTitle() const { return hasTitle; }
     bool HasBar(int column) const;
+    // The configuration window's table settings; shown from the next Sync.
+    void SetTableLook(const present::TableLook &look);
 
 private:
     struct Object *list;
@@ -120,6 +122,7 @@ private:
     bool hasTitle = false;
     std::vector<CellText> titles;
     std::vector<bool> bars;
+    present::TableLook tableLook;
     mutable std::unordered_map<int, std::vector<CellText>> cache;
 };
 

@@ -6,6 +6,7 @@
 //   MUIA_Application_Window  i..  Object*, one tag per window (null fails the application)
 //   MUIA_Application_Sleep   isg  BOOL, nested: a count of TRUEs not yet matched by a FALSE
 //   MUIA_Application_Console isg  text, copied: the console line (console.cpp sets it on printf)
+//   MUIA_Application_ConsoleMessage ..g  BOOL: the console line tells what was printed, not a status set
 //   MUIA_Application_SaveError ..g  text: why the last MUIM_Application_Save failed ("" after one that did not)
 //   MUIA_Application_ConfigOpen ..g BOOL: the view keeps its configuration window open
 //   MUIM_Application_NewInput (ULONG *signals)
@@ -35,6 +36,7 @@ namespace {
 struct ApplicationData {
     std::string title, version, copyright, author, description, base, console;
     std::string saveError; // "PATH: REASON"
+    bool message = false;  // MUIA_Application_ConsoleMessage
     LONG sleeping = 0; // TRUEs not yet matched by a FALSE
     bool configOpen = false;
 };
@@ -253,6 +255,10 @@ SetResult ApplicationObject::Set(ULONG attribute, IPTR &value, bool initial)
     if (std::string *text = Application_Text(this, attribute)) {
         const char *given = reinterpret_cast<const char *>(value);
         std::string next = given ? given : "";
+        // A printed line is a message; a line set after it says more of it,
+        // until the line is emptied.
+        if (attribute == MUIA_Application_Console)
+            data.message = Console_Printing() || (data.message && !next.empty());
         bool same = next == *text;
         text->swap(next);
         value = reinterpret_cast<IPTR>(text->c_str());
@@ -265,6 +271,10 @@ bool ApplicationObject::Get(ULONG attribute, IPTR *storage)
 {
     if (attribute == MUIA_Application_Sleep) {
         *storage = data.sleeping > 0 ? TRUE : FALSE;
+        return true;
+    }
+    if (attribute == MUIA_Application_ConsoleMessage) {
+        *storage = data.message ? TRUE : FALSE;
         return true;
     }
     if (attribute == MUIA_Application_SaveError) {

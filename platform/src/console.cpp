@@ -23,6 +23,7 @@ const size_t PrintBufferSize = 256;
 
 std::string Partial; // printed since the last line end
 std::string Last;    // the last whole line
+bool Printing = false; // Show is setting a printed line
 
 void AppendByte(std::string &line, unsigned char byte)
 {
@@ -48,9 +49,11 @@ void TrimCutSequence(std::string &line)
 
 void Show(const std::string &line)
 {
+    Printing = true;
     for (Object *root : LiveRoots())
         if (IsLive(root) && root->IsA(Kind::Application))
             SetOne(root, MUIA_Application_Console, reinterpret_cast<IPTR>(line.c_str()), true);
+    Printing = false;
 }
 
 } // namespace
@@ -74,6 +77,8 @@ void Console_Printed(const char *text, size_t length)
     TrimCutSequence(Partial);
     Show(Partial.empty() ? Last : Partial);
 }
+
+bool Console_Printing() { return Printing; }
 
 void Console_Clear()
 {

@@ -44,6 +44,7 @@ void Timer_Block(ULONG mask);        // sleeps until such a request is back (or 
 // ---- console.cpp: text printed through the layer's printf, and the start of a command
 void Console_Printed(const char *text, size_t length);
 void Console_Clear();
+bool Console_Printing(); // the console line being set is one that was printed
 
 // ---- view.cpp: runs the registered view factory while the headless view is
 // in use; false when the factory gave no view.

@@ -20,6 +20,8 @@
 //   MUIA_NList_First       isg  LONG
 //   MUIM_NList_Clear, MUIM_NList_InsertSingle, MUIM_NList_Insert, MUIM_NList_GetEntry, MUIM_NList_Sort,
 //   MUIM_NList_Redraw
+// NList_Generation changes with every clear, format, sort, redraw and insert
+// above the bottom: what the rows showed before may have changed then.
 #include "area.h"
 #include "entry_store.h"
 
@@ -56,7 +58,13 @@ struct NListData {
     LONG pendingCount = 0;
     unsigned long disabledEpoch = 0; // DisabledEpoch when `disabled` was found
     bool disabled = false;
+    ULONG generation = 0; // NList_Generation
 };
+
+// One count for all lists, so no two states of any lists share a generation.
+ULONG LastGeneration = 0;
+
+void NewGeneration(NListData &data) { data.generation = ++LastGeneration; }
 
 class NListObject : public AreaObject {
 public:
@@ -177,6 +185,7 @@ LONG List_ClampActive(NListObject *list, LONG requested)
 
 IPTR List_Clear(NListObject *list)
 {
+    NewGeneration(list->data);
     // Entries the view has not heard of go unreported.
     LONG count = List_Size(list) - list->data.pendingCount;
     list->data.pendingCount = 0;
@@ -217,6 +226,8 @@ IPTR List_Place(NListObject *list, const IPTR *added, LONG count, LONG at)
 {
     EntryStore &entries = list->data.entries;
     LONG size = List_Size(list);
+    if (at < size) // the rows from `at` on show other entries now
+        NewGeneration(list->data);
     // The common case: a table filled from the top.
     bool placed = at == size && count == 1 ? entries.PushBack(added[0])
                                            : entries.Insert(static_cast<size_t>(at), added, static_cast<size_t>(count));
@@ -289,6 +300,7 @@ IPTR List_GetEntry(NListObject *list, LONG position, APTR *entry)
 
 IPTR List_Sort(NListObject *list)
 {
+    NewGeneration(list->data);
     EntryStore &entries = list->data.entries;
     if (!list->data.compareHook || entries.size() < 2)
         return FALSE;
@@ -317,6 +329,7 @@ IPTR List_Sort(NListObject *list)
 
 IPTR List_Redraw(NListObject *list, LONG position)
 {
+    NewGeneration(list->data);
     if (position == MUIV_NList_Redraw_All) {
         List_Report(list, ListChange::Redraw, MUIV_NList_Redraw_All, List_Size(list));
         List_DrawVisible(list);
@@ -333,6 +346,7 @@ IPTR List_Redraw(NListObject *list, LONG position)
 
 SetResult List_SetFormat(NListObject *list, IPTR &value, bool initial)
 {
+    NewGeneration(list->data);
     const char *text = reinterpret_cast<const char *>(value);
     std::string next = text ? text : "";
     bool same = next == list->data.format;
@@ -485,6 +499,16 @@ ULONG NList_CellMarks(struct Object *object, LONG position, LONG column)
     IPTR marks = CallHookPkt(list->data.markHook, &column, reinterpret_cast<APTR>(list->data.entries[position]));
     LeaveFiring();
     return static_cast<ULONG>(marks);
+}
+
+ULONG NList_Generation(struct Object *object)
+{
+    NListObject *list = AsList(object);
+    if (!list)
+        return 0;
+    if (list->data.generation == 0)
+        NewGeneration(list->data);
+    return list->data.generation;
 }
 
 ULONG NList_DisplayCalls(struct Object *object)

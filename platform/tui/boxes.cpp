@@ -2,9 +2,10 @@
 // MUI_RequestA (its text and gadgets as the presentation layer reads them,
 // its keys as the key map routes them; Escape and the close gadget answer as
 // the last gadget), and the toolkit's configuration window, which in a
-// terminal has one setting: colours on or off. Save keeps it in ENVARC: and
-// ENV:, Use in ENV:, as the application's "<base>.mui" set. Also the
-// About-the-toolkit window's lines.
+// terminal has colours on or off and the table's settings (tidy cells or as
+// sent, rises green or red). Save keeps them in ENVARC: and ENV:, Use in
+// ENV:, as the application's "<base>.mui" set. Also the About-the-toolkit
+// window's lines.
 #include "tuiview.h"
 
 #include <libraries/mui.h>
@@ -165,21 +166,69 @@ bool StoredColours(const std::string &baseName)
     return !(none && none[0]);
 }
 
+namespace {
+
+// The configuration window's settings: colours, then the table's two.
+struct ConfigChoices {
+    bool colours;
+    present::TableLook table;
+};
+const int ConfigRows = 3;
+
+std::wstring ConfigLine(const ConfigChoices &choices, int row)
+{
+    switch (row) {
+    case 0: return std::wstring(choices.colours ? L"[x]" : L"[ ]") + L" Colours";
+    case 1:
+        return FromUtf8(present::TableCellsLabel) + L" < " +
+               FromUtf8(choices.table.tidy ? present::TidyChoice : present::AsSentChoice) + L" >";
+    default: return std::wstring(choices.table.swapTints ? L"[x]" : L"[ ]") + L" " + FromUtf8(present::SwapTintsLabel);
+    }
+}
+
+void SwitchConfig(ConfigChoices &choices, int row)
+{
+    if (row == 0)
+        choices.colours = !choices.colours;
+    else if (row == 1)
+        choices.table.tidy = !choices.table.tidy;
+    else
+        choices.table.swapTints = !choices.table.swapTints;
+}
+
+void KeepConfig(TuiView &view, const ConfigChoices &choices, bool permanent)
+{
+    std::map<std::string, std::string> values = {{ColoursKey, choices.colours ? "1" : "0"}};
+    present::PutTableLook(values, choices.table);
+    StoreSave(SetName(view.baseName), StorePlace::Env, values);
+    if (permanent)
+        StoreSave(SetName(view.baseName), StorePlace::EnvArc, values);
+    view.SetColours(choices.colours);
+    view.SetTableLook(choices.table);
+}
+
+} // namespace
+
+// Tab goes through the settings, then the gadgets; Return and Space switch a setting.
 void RunConfigWindow(TuiView &view)
 {
-    bool colours = view.Colours();
+    ConfigChoices choices{view.Colours(), view.TableLook()};
     present::Gadgets parsed = present::ParseGadgets("_Save|_Use|_Cancel");
     std::vector<Gadget> gadgets = GadgetsOf(parsed);
     int count = static_cast<int>(gadgets.size());
-    int chosen = -1; // -1: the check box, then Save, Use, Cancel
+    int chosen = -ConfigRows; // -ConfigRows..-1: a setting, then Save, Use, Cancel
     std::wstring title = L"MUI - " + FromUtf8(view.baseName.c_str());
     for (;;) {
-        std::vector<std::wstring> lines = {std::wstring(colours ? L"[x]" : L"[ ]") + L" Colours",
-                                           L"", L"Space switches; Save keeps it, Use for this session"};
+        std::vector<std::wstring> lines;
+        for (int row = 0; row < ConfigRows; ++row)
+            lines.push_back(ConfigLine(choices, row));
+        lines.insert(lines.end(), {L"", L"Space switches; Save keeps it, Use for this session"});
         view.Draw(false);
         Rect box = DrawBox(title, lines, present::Align::Left, gadgets, chosen);
-        if (chosen < 0)
-            Put(box.y + 1, box.x + 2, 3, colours ? L"[x]" : L"[ ]", Style(Look::ButtonActive));
+        if (chosen < 0) {
+            int row = chosen + ConfigRows;
+            Put(box.y + 1 + row, box.x + 2, TextWidth(lines[row]), lines[row], Style(Look::ButtonActive));
+        }
         ShowScreen();
         int key = 0;
         bool function = false, alt = false;
@@ -190,17 +239,16 @@ void RunConfigWindow(TuiView &view)
         present::Action action = PlatformKey(key, function, alt, code, qualifiers)
                                      ? present::RouteRequesterKey(code, qualifiers)
                                      : present::Action::Ignore;
-        // Tab goes through the check box too, which Return and Space switch.
         if (chosen < 0 && action == present::Action::GadgetChoose) {
-            colours = !colours;
+            SwitchConfig(choices, chosen + ConfigRows);
             continue;
         }
         if (code == INPUTKEY_TAB && action == present::Action::GadgetNext) {
-            chosen = chosen + 1 >= count ? -1 : chosen + 1;
+            chosen = chosen + 1 >= count ? -ConfigRows : chosen + 1;
             continue;
         }
         if (code == INPUTKEY_TAB && action == present::Action::GadgetPrevious) {
-            chosen = chosen < 0 ? count - 1 : chosen - 1;
+            chosen = chosen <= -ConfigRows ? count - 1 : chosen - 1;
             continue;
         }
         int keep = chosen < 0 ? 0 : chosen;
@@ -210,11 +258,7 @@ void RunConfigWindow(TuiView &view)
         if (result == -1 || result == 2)
             return;
         if (result == 0 || result == 1) {
-            std::map<std::string, std::string> values = {{ColoursKey, colours ? "1" : "0"}};
-            StoreSave(SetName(view.baseName), StorePlace::Env, values);
-            if (result == 0)
-                StoreSave(SetName(view.baseName), StorePlace::EnvArc, values);
-            view.SetColours(colours);
+            KeepConfig(view, choices, result == 0);
             return;
         }
     }

@@ -186,7 +186,8 @@ std::wstring ShortHelpOfFocus(TuiView &view)
 }
 
 // The status line: the application's console line (what the program printed
-// last) at the left, else the focused object's short help; the keys at the
+// last, in the message look; a status such as "3 rows at ..." in the line's
+// own) at the left, else the focused object's short help; the keys at the
 // right; while the application sleeps, its busy state and how to cancel.
 void DrawStatusLine(TuiView &view)
 {
@@ -198,7 +199,9 @@ void DrawStatusLine(TuiView &view)
     int room = COLS - (COLS > hintWidth + 20 ? hintWidth : 0);
     std::wstring console = FromUtf8(view.application ? TextAttr(view.application, MUIA_Application_Console) : nullptr);
     if (!console.empty()) {
-        Put(y, 0, room, L" " + console + L" ", Style(busy ? Look::StatusBusy : Look::StatusError));
+        bool message = Attr(view.application, MUIA_Application_ConsoleMessage) != 0;
+        Put(y, 0, room, L" " + console + L" ",
+            Style(busy ? Look::StatusBusy : message ? Look::StatusError : Look::Status) | (message ? 0 : A_BOLD));
     } else if (std::wstring help = ShortHelpOfFocus(view); !help.empty()) {
         Put(y, 0, room, L" " + help.substr(0, help.find(L'\n')), Style(Look::Status));
     }

@@ -1,8 +1,10 @@
 // The list in its frame: the title row, then as many entries as fit, the
 // active one highlighted, and the position on the frame's lower edge. The
 // display hook is asked only for the title and the rows on screen, and each
-// cell is read only as far as its column can show, so a table of a million
-// rows or with a huge cell costs no more than a screenful. Columns are as
+// cell is read only as far as its look reads (present::CellLookBytes), so a
+// table of a million rows or with a huge cell costs no more than a
+// screenful. Each cell shows as its look says (tidy or as sent, at the left
+// or the right, bold stretches, rises and falls in colour). Columns are as
 // wide as their widest text among those rows (capped); a cell's bytes are
 // UTF-8 where they form it, as the desktop view reads them, and Latin-1
 // otherwise. Left and Right scroll by whole columns.
@@ -23,19 +25,38 @@ namespace {
 const int ColumnMax = 40;         // one long cell must not push the others off screen
 const size_t CellReadMax = 256;   // bytes of a cell read for the screen
 
+// Stretches of a cell's characters: start, length.
+typedef std::vector<std::pair<size_t, size_t>> Spans;
+
 // The cells of one row that can be on screen: columns from..from + cells.size() - 1.
 struct Row {
     LONG from = 0;
     std::vector<std::wstring> cells;
     std::vector<present::CellLook> looks; // how each cell is shown, decided while its text is read
+    std::vector<Spans> bold;              // each look's bold stretches, in characters of its cell
     const std::wstring &At(LONG column) const { return cells[static_cast<size_t>(column - from)]; }
     const present::CellLook &LookAt(LONG column) const { return looks[static_cast<size_t>(column - from)]; }
+    const Spans &BoldAt(LONG column) const { return bold[static_cast<size_t>(column - from)]; }
 };
 
+// The look's bold stretches (bytes of its text) in characters of `shown`.
+Spans BoldCharacters(const present::CellLook &look, const std::wstring &shown)
+{
+    Spans spans;
+    for (const present::TextSpan &span : look.bold) {
+        size_t start = Decode(look.text.substr(0, span.start).c_str(), CellReadMax).size();
+        size_t length = Decode(look.text.substr(span.start, span.length).c_str(), CellReadMax).size();
+        if (start < shown.size())
+            spans.push_back({start, std::min(length, shown.size() - start)});
+    }
+    return spans;
+}
+
 // Only the columns from `from` up to `to` are read: those that can be on screen.
-// `texts` is the hook's room for every column, kept from row to row.
-bool ReadRow(struct Object *list, LONG position, LONG columns, LONG from, LONG to, std::vector<CONST_STRPTR> &texts,
-             Row &row)
+// `texts` is the hook's room for every column, kept from row to row. What
+// is shown, and measured, is each cell's text as its look reads.
+bool ReadRow(struct Object *list, LONG position, LONG columns, LONG from, LONG to, const present::TableLook &table,
+             std::vector<CONST_STRPTR> &texts, Row &row)
 {
     texts.assign(static_cast<size_t>(columns), nullptr);
     LONG got = NList_DisplayRow(list, position, texts.data(), columns);
@@ -45,12 +66,16 @@ bool ReadRow(struct Object *list, LONG position, LONG columns, LONG from, LONG t
     size_t shown = static_cast<size_t>(std::max<LONG>(std::min(to, columns) - from, 0));
     row.cells.assign(shown, std::wstring());
     row.looks.assign(shown, present::CellLook());
-    for (LONG c = from; c < to && c < columns; ++c)
-        if (c < got) {
-            row.cells[static_cast<size_t>(c - from)] = Decode(texts[c], CellReadMax);
-            row.looks[static_cast<size_t>(c - from)] =
-                present::LookOfCell(list, position == MUIV_NList_Redraw_Title ? -1 : position, c, texts[c]);
-        }
+    row.bold.assign(shown, Spans());
+    for (LONG c = from; c < to && c < columns && c < got; ++c) {
+        size_t at = static_cast<size_t>(c - from);
+        present::CellLook look =
+            present::LookOfCell(list, position == MUIV_NList_Redraw_Title ? -1 : position, c, texts[c], table);
+        row.cells[at] = Decode(look.text.c_str(), CellReadMax);
+        row.bold[at] = BoldCharacters(look, row.cells[at]);
+        look.text.clear(); // kept once, in the cell
+        row.looks[at] = std::move(look);
+    }
     return true;
 }
 
@@ -64,6 +89,7 @@ struct Screenful {
     std::vector<Row> rows;
     std::vector<int> widths;
     std::vector<present::ColumnLook> looks;
+    present::TableLook table;
 };
 
 // Keeps the active entry in sight (when it is to be followed) and the first row and column in range.
@@ -87,10 +113,11 @@ void ReadScreenful(Peer &peer, Screenful &shown)
     shown.lastColumn = std::min<LONG>(shown.columns, peer.firstColumn + shown.in.w / 2 + 1);
     std::vector<CONST_STRPTR> texts;
     shown.titled = shown.hasTitle && ReadRow(list, MUIV_NList_Redraw_Title, shown.columns, peer.firstColumn,
-                                             shown.lastColumn, texts, shown.title);
+                                             shown.lastColumn, shown.table, texts, shown.title);
     for (LONG i = 0; i < peer.rowsShown && peer.first + i < shown.entries; ++i) {
         Row row;
-        if (!ReadRow(list, peer.first + i, shown.columns, peer.firstColumn, shown.lastColumn, texts, row))
+        if (!ReadRow(list, peer.first + i, shown.columns, peer.firstColumn, shown.lastColumn, shown.table, texts,
+                     row))
             break;
         shown.rows.push_back(std::move(row));
     }
@@ -121,8 +148,29 @@ void MeasureColumns(const Peer &peer, Screenful &shown)
     }
 }
 
-// One row across the list, each cell as the presentation layer says it is shown.
-void DrawRow(const Peer &peer, const Screenful &shown, int y, const Row &row, unsigned look)
+// A cell's text from column x within `room`, its bold stretches in bold.
+void PutCell(int y, int x, int room, const std::wstring &text, const Spans &bold, unsigned attr)
+{
+    size_t at = 0;
+    auto put = [&](size_t end, unsigned with) {
+        if (end > at && room > 0) {
+            int used = Put(y, x, room, text.substr(at, end - at), with);
+            x += used;
+            room -= used;
+        }
+        at = end;
+    };
+    for (const auto &[start, length] : bold) {
+        put(start, attr);
+        put(start + length, attr | A_BOLD);
+    }
+    put(text.size(), attr);
+}
+
+// One row across the list, each cell as the presentation layer says it is
+// shown; `tinted` when its rises and falls may show their colour (not the
+// cursor's row, whose own colours they would fight).
+void DrawRow(const Peer &peer, const Screenful &shown, int y, const Row &row, unsigned look, bool tinted)
 {
     const Rect &in = shown.in;
     Fill(y, in.x, in.w, look);
@@ -134,8 +182,11 @@ void DrawRow(const Peer &peer, const Screenful &shown, int y, const Row &row, un
         int inset = cell.align == present::Align::Right    ? std::max(room - TextWidth(text), 0)
                     : cell.align == present::Align::Centre ? std::max((room - TextWidth(text)) / 2, 0)
                                                            : 0;
+        unsigned attr = !tinted || cell.tint == present::Tint::None ? look
+                        : cell.tint == present::Tint::Green        ? Style(Look::ListRise)
+                                                                   : Style(Look::ListFall);
         // A changed cell in reverse video until the next refresh, so that the change catches the eye.
-        Put(y, x + inset, room - inset, text, cell.changed ? look ^ A_REVERSE : look);
+        PutCell(y, x + inset, room - inset, text, row.BoldAt(c), cell.changed ? attr ^ A_REVERSE : attr);
         x += shown.widths[c];
         if (c + 1 < shown.columns && x < in.x + in.w) {
             Put(y, x, 1, shown.looks[c].bar ? L"\x2502" : L" ", look);
@@ -181,6 +232,7 @@ void DrawList(TuiView &view, Peer &peer, bool active)
     shown.activeRow = static_cast<LONG>(static_cast<SIPTR>(Attr(list, MUIA_NList_Active)));
     shown.hasTitle = Attr(list, MUIA_NList_Title) != 0;
     peer.rowsShown = std::max(shown.in.h - (shown.hasTitle ? 1 : 0), 1);
+    shown.table = view.TableLook();
     Follow(peer, shown);
     if (peer.first != peer.reportedFirst) { // scrolled: the model keeps where (a refresh puts it back)
         peer.reportedFirst = peer.first;
@@ -193,13 +245,14 @@ void DrawList(TuiView &view, Peer &peer, bool active)
     int y = shown.in.y;
     if (shown.hasTitle) {
         if (shown.titled)
-            DrawRow(peer, shown, y, shown.title, Style(Look::ListTitle));
+            DrawRow(peer, shown, y, shown.title, Style(Look::ListTitle), false);
         ++y;
     }
     for (size_t i = 0; i < shown.rows.size(); ++i) {
         LONG position = peer.first + static_cast<LONG>(i);
-        DrawRow(peer, shown, y + static_cast<int>(i), shown.rows[i],
-                Style(position == shown.activeRow ? Look::ListActive : Look::ListRow));
+        bool cursor = position == shown.activeRow;
+        DrawRow(peer, shown, y + static_cast<int>(i), shown.rows[i], Style(cursor ? Look::ListActive : Look::ListRow),
+                !cursor);
     }
     DrawPosition(peer, shown, active);
 }

@@ -138,12 +138,12 @@ void TuiView::DrawMenuBar()
         x += w + 1;
     }
     if (window) {
-        std::wstring title = FromUtf8(TextAttr(window, MUIA_Window_Title));
+        std::wstring title = L" " + FromUtf8(TextAttr(window, MUIA_Window_Title)) + L" ";
         int w = TextWidth(title);
         int room = COLS - x - 2;
         if (room > 0) {
-            int at = std::max(COLS - 1 - std::min(w, room), x + 1);
-            Put(0, at, room, title, Style(Look::MenuBar) | A_BOLD);
+            int at = std::max(COLS - std::min(w, room), x + 1); // the trailing blank in the last column
+            Put(0, at, room, title, Style(Look::Title));
         }
     }
 }

@@ -18,8 +18,8 @@ namespace {
 // A character that cannot be shown (a control character) takes one cell as this.
 const wchar_t Unshowable = L'?';
 
-enum Pair : short { PairMenu = 1, PairTitle, PairField, PairFieldActive, PairButton, PairActive, PairFrame,
-                    PairStatus, PairError, PairBox, PairChosen, PairBusy, PairChart };
+enum Pair : short { PairMenu = 1, PairField, PairFieldActive, PairButton, PairActive, PairFrame,
+                    PairStatus, PairError, PairBox, PairChosen, PairBusy, PairChart, PairRise, PairFall };
 
 bool ColoursOn = false;
 
@@ -180,7 +180,6 @@ void SetUpLooks(bool colours)
         return;
     init_pair(PairMenu, COLOR_BLACK, COLOR_CYAN);
     init_pair(PairChosen, COLOR_WHITE, COLOR_BLUE);
-    init_pair(PairTitle, COLOR_YELLOW, -1);
     init_pair(PairField, COLOR_BLACK, COLOR_WHITE);
     init_pair(PairFieldActive, COLOR_BLACK, COLOR_YELLOW);
     init_pair(PairButton, COLOR_BLACK, COLOR_WHITE);
@@ -191,10 +190,18 @@ void SetUpLooks(bool colours)
     init_pair(PairBox, -1, -1);
     init_pair(PairBusy, COLOR_BLACK, COLOR_YELLOW);
     init_pair(PairChart, COLOR_GREEN, -1);
+    init_pair(PairRise, COLOR_GREEN, -1);
+    init_pair(PairFall, COLOR_RED, -1);
 }
 
 // Without colours, attributes alone tell the parts apart.
 static unsigned Mono(unsigned attr) { return ColoursOn ? A_NORMAL : attr; }
+
+// Titles keep the terminal's own colours, with or without colours on.
+static unsigned Emphasized(const present::Emphasis &emphasis)
+{
+    return (emphasis.bold ? A_BOLD : 0) | (emphasis.underline ? A_UNDERLINE : 0) | (emphasis.reverse ? A_REVERSE : 0);
+}
 
 unsigned Style(Look look)
 {
@@ -203,12 +210,12 @@ unsigned Style(Look look)
     case Look::MenuBar: return Pen(PairMenu, Mono(A_REVERSE));
     case Look::MenuItem: return Pen(PairMenu, A_NORMAL);
     case Look::MenuChosen: return Pen(PairChosen, Mono(A_REVERSE) | A_BOLD);
-    case Look::Title: return Pen(PairTitle, A_BOLD);
+    case Look::Title: return Emphasized(present::WindowTitleEmphasis);
     case Look::Field: return Pen(PairField, Mono(A_UNDERLINE));
     case Look::FieldActive: return Pen(PairFieldActive, Mono(A_UNDERLINE | A_BOLD));
     case Look::Button: return Pen(PairButton, A_NORMAL);
     case Look::ButtonActive: return Pen(PairActive, Mono(A_REVERSE) | A_BOLD);
-    case Look::ListTitle: return Pen(PairTitle, A_BOLD | A_UNDERLINE);
+    case Look::ListTitle: return Emphasized(present::ListTitleEmphasis);
     case Look::ListRow: return A_NORMAL;
     case Look::ListActive: return Pen(PairActive, Mono(A_REVERSE) | A_BOLD);
     case Look::Frame: return Pen(PairFrame, A_NORMAL);
@@ -218,6 +225,9 @@ unsigned Style(Look look)
     case Look::StatusBusy: return Pen(PairBusy, Mono(A_REVERSE) | A_BOLD);
     case Look::Box: return Pen(PairBox, A_NORMAL);
     case Look::Chart: return Pen(PairChart, A_BOLD);
+    // Without colours the sign alone tells a rise from a fall.
+    case Look::ListRise: return Pen(PairRise, A_NORMAL);
+    case Look::ListFall: return Pen(PairFall, A_NORMAL);
     }
     return A_NORMAL;
 }

@@ -77,6 +77,7 @@ void TuiView::Created(struct Object *object)
         if (CONST_STRPTR base = TextAttr(object, MUIA_Application_Base))
             baseName = base[0] ? base : baseName;
         SetColours(StoredColours(baseName));
+        tableLook = present::LoadTableLook(baseName);
     }
 }
 

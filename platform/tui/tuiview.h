@@ -100,6 +100,9 @@ public:
     struct Object *ActiveWindow();
     bool Colours() const { return colours; }
     void SetColours(bool on);
+    // How tables show their cells (the configuration window's settings).
+    const present::TableLook &TableLook() const { return tableLook; }
+    void SetTableLook(const present::TableLook &look) { tableLook = look; }
 
     // keys.cpp: a key as ncurses reads it, routed through the key map; the route it took
     present::KeyRoute HandleKey(int key, bool function, bool alt);
@@ -129,6 +132,7 @@ private:
     std::vector<struct Object *> windows;
     std::vector<MenuTitle> titles;
     bool colours = true;
+    present::TableLook tableLook;
 };
 
 TuiView *CurrentTuiView(); // null while another view is in use
@@ -168,7 +172,8 @@ void Rule(int y, int x, int w, unsigned attr); // a separator across a frame
 
 // Looks: what each part of the screen is drawn with, with colours or without.
 enum class Look { Plain, MenuBar, MenuItem, MenuChosen, Title, Field, FieldActive, Button, ButtonActive,
-                  ListTitle, ListRow, ListActive, Frame, FrameActive, Status, StatusError, StatusBusy, Box, Chart };
+                  ListTitle, ListRow, ListActive, ListRise, ListFall, Frame, FrameActive, Status, StatusError,
+                  StatusBusy, Box, Chart };
 unsigned Style(Look look);
 void SetUpLooks(bool colours);
 

@@ -1,7 +1,7 @@
 // The console line: what the layer's printf writes goes to standard output
 // unchanged and sets MUIA_Application_Console to the line the console shows;
 // the view hears each change; a command handed out by NewInput empties it;
-// a set shows a line without printing it.
+// a set shows a line without printing it; a printed line is a message.
 #include "fixture.h"
 #include "recording_view.h"
 
@@ -118,6 +118,27 @@ TEST_F(Console, ASetShowsALineWithoutPrintingIt)
     SetAttrs(app, MUIA_Application_Console, nullptr);
     EXPECT_EQ(ConsoleLine(app), "");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    MUI_DisposeObject(app);
+}
+
+// A printed line is a message, and so is what is set to say more of it;
+// emptying the line ends it, and a line only set is a status.
+TEST_F(Console, APrintedLineIsAMessageUntilEmptied)
+{
+    struct Object *app = App(Window(VGroup(Text())));
+    auto message = [app] { return Get(app, MUIA_Application_ConsoleMessage) != 0; };
+    testing::internal::CaptureStdout();
+    SetAttrs(app, MUIA_Application_Console, "Connecting to 127.0.0.1:8642...");
+    EXPECT_FALSE(message());
+    ixemul_printf("Error connecting...\n");
+    EXPECT_TRUE(message());
+    SetAttrs(app, MUIA_Application_Console, "Error connecting... cancelled");
+    EXPECT_TRUE(message()) << "the printed line, said in more words";
+    SetAttrs(app, MUIA_Application_Console, "");
+    EXPECT_FALSE(message());
+    SetAttrs(app, MUIA_Application_Console, "3 rows at 15:24:03");
+    EXPECT_FALSE(message());
+    testing::internal::GetCapturedStdout();
     MUI_DisposeObject(app);
 }
 

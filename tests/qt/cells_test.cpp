@@ -25,6 +25,14 @@ using platform::qt::CellText;
 
 const QChar Ellipsis(0x2026);
 
+// A cell as the list keeps it, tidy or as sent.
+CellText Kept(CONST_STRPTR text, bool tidy = false)
+{
+    platform::present::TableLook look;
+    look.tidy = tidy;
+    return platform::qt::ShownCell(platform::present::LookOfText(text, look, false));
+}
+
 struct KeepCase {
     const char *name;
     std::string text;
@@ -53,7 +61,7 @@ class KeptCells : public ::testing::TestWithParam<KeepCase> {};
 TEST_P(KeptCells, KeepABoundedPrefixCutAtACharacter)
 {
     const KeepCase &c = GetParam();
-    CellText cell = platform::qt::KeptCell(c.text.c_str());
+    CellText cell = Kept(c.text.c_str());
     EXPECT_EQ(cell.text.size(), c.keptChars) << c.name;
     EXPECT_EQ(cell.cut, c.cut) << c.name;
     EXPECT_FALSE(cell.text.contains(QChar::ReplacementCharacter)) << c.name << ": a character was split";
@@ -69,10 +77,12 @@ TEST(KeptCell, ReadsNoFurtherThanOneBytePastTheKeptLength)
     size_t size = size_t(CellKeepBytes) + 1;
     std::unique_ptr<char[]> text(new char[size]);
     std::memset(text.get(), 'z', size);
-    CellText cell = platform::qt::KeptCell(text.get());
-    EXPECT_TRUE(cell.cut);
-    EXPECT_EQ(cell.text.size(), CellKeepBytes);
-    EXPECT_TRUE(platform::qt::KeptCell(nullptr).text.isEmpty());
+    for (bool tidy : {false, true}) {
+        CellText cell = Kept(text.get(), tidy);
+        EXPECT_TRUE(cell.cut);
+        EXPECT_EQ(cell.text.size(), CellKeepBytes);
+        EXPECT_TRUE(Kept(nullptr, tidy).text.isEmpty());
+    }
 }
 
 struct FitCase {
@@ -104,7 +114,7 @@ TEST_P(FittedCells, FitTheColumnAndEndInAnEllipsisWhenCut)
     QFontMetrics metrics(QApplication::font());
     int width = c.width * metrics.averageCharWidth();
     bool elided = !c.elided;
-    QString fitted = platform::qt::FittedText(metrics, CellText{c.text, c.cut, {}}, width, &elided);
+    QString fitted = platform::qt::FittedText(metrics, CellText{c.text, c.cut, {}, {}}, width, &elided);
     EXPECT_EQ(elided, c.elided) << c.name;
     if (!c.elided) {
         EXPECT_EQ(fitted, c.text) << c.name;
@@ -123,10 +133,10 @@ INSTANTIATE_TEST_SUITE_P(Widths, FittedCells, ::testing::ValuesIn(FitCases),
 
 TEST(CellTip, ShowsPlainTextAndMarksACutCell)
 {
-    QString tip = platform::qt::CellTip(CellText{QStringLiteral("<b>R&D</b>"), false, {}});
+    QString tip = platform::qt::CellTip(CellText{QStringLiteral("<b>R&D</b>"), false, {}, {}});
     EXPECT_TRUE(tip.contains(QStringLiteral("&lt;b&gt;R&amp;D&lt;/b&gt;"))) << tip.toStdString();
     EXPECT_FALSE(tip.contains(Ellipsis));
-    EXPECT_TRUE(platform::qt::CellTip(CellText{QStringLiteral("more"), true, {}}).contains(QStringLiteral("more") + Ellipsis));
+    EXPECT_TRUE(platform::qt::CellTip(CellText{QStringLiteral("more"), true, {}, {}}).contains(QStringLiteral("more") + Ellipsis));
 }
 
 platform::qt::ListView *View(QWidget *widget)

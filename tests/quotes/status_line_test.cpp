@@ -4,6 +4,7 @@
 // of a quote shown, and the age of the table that stays after a failure.
 #include "harness.h"
 
+#include <libraries/mui.h>
 #include <platform/input.h>
 #include <platform/volumes.h>
 #include <quotes/quotes.h>
@@ -202,6 +203,9 @@ TEST_P(QuoteFault, NamesItsReasonOnTheStatusLineAlone)
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), Message);
     EXPECT_EQ(ConsoleLine(), Expected(c, host));
     EXPECT_EQ(QuoteStatus, ConsoleLine());
+    IPTR message = FALSE;
+    GetAttr(MUIA_Application_ConsoleMessage, App, &message);
+    EXPECT_TRUE(message) << "a failure shows as a message";
     EXPECT_EQ(c.escape, escaped);
 }
 
@@ -235,6 +239,9 @@ TEST_F(QuoteStatusLine, NamesTheRowsShownAndTheirTime)
         ClockText(time(nullptr), after);
         std::string line = ConsoleLine();
         EXPECT_TRUE(IsRowsLine(line, answer.rows)) << line;
+        IPTR message = TRUE;
+        GetAttr(MUIA_Application_ConsoleMessage, App, &message);
+        EXPECT_FALSE(message) << "a quote shown is no error";
         std::string clock = line.substr(line.size() - 8);
         EXPECT_TRUE(clock == before || clock == after) << line << " between " << before << " and " << after;
         EXPECT_EQ(QuoteStatus, line);

@@ -1,7 +1,7 @@
 // The view's own boxes: the requester answers 1, 2, ... from the left and 0
 // for the last gadget (also Escape), by Return on the chosen one or a key
-// letter; the configuration window switches colours and keeps the choice as
-// Save and Use say; the About-the-toolkit window shows what it is built on.
+// letter; the configuration window switches colours and the table's look
+// and keeps the choice as Save and Use say; the About-the-toolkit window shows what it is built on.
 #include "screen.h"
 
 #include <libraries/mui.h>
@@ -78,6 +78,23 @@ TEST_F(TuiBoxes, ConfigWindowSwitchesColoursAndKeepsThem)
     EXPECT_TRUE(view->Colours());
     EXPECT_EQ(stored(platform::StorePlace::EnvArc), "1");
     EXPECT_TRUE(platform::tui::StoredColours("Tickerlens"));
+}
+
+// Tab goes from colours to the table's two settings; Space switches each.
+TEST_F(TuiBoxes, ConfigWindowSetsTheTableLookAndKeepsIt)
+{
+    ASSERT_TRUE(view->TableLook().tidy);
+    ASSERT_FALSE(view->TableLook().swapTints);
+    TypeAhead("\t \t u");
+    DoMethod(App, MUIM_Application_OpenConfigWindow, 0);
+    EXPECT_FALSE(view->TableLook().tidy);
+    EXPECT_TRUE(view->TableLook().swapTints);
+    EXPECT_TRUE(view->Colours()) << "colours were not touched";
+    std::map<std::string, std::string> values;
+    platform::StoreLoad("Tickerlens.mui", platform::StorePlace::Env, values);
+    EXPECT_EQ(values["table.cells"], "as sent");
+    EXPECT_EQ(values["table.tints"], "rise red");
+    EXPECT_FALSE(platform::present::LoadTableLook("Tickerlens").tidy) << "what the next start reads";
 }
 
 TEST_F(TuiBoxes, AboutToolkitWindowShowsWhatItIsBuiltOn)

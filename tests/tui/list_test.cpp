@@ -90,7 +90,9 @@ TEST_F(TuiList, OnlyTheRowsOnScreenAreAskedOfTheHook)
     Send(Key("kend"));
     EXPECT_EQ(Active(), count - 1);
     EXPECT_GE(Find(L"200000/200000 "), 0) << "the position on the frame";
-    EXPECT_GE(Find(L"\x2502" L"200000\x2502" L"40000000000"), 0) << "the last row is on screen";
+    int last = Find(L"200000\x2502"); // numbers are right-aligned
+    ASSERT_GE(last, 0) << "the last row is on screen";
+    EXPECT_NE(Row(last).find(L"40000000000"), std::wstring::npos) << platform::tui::ToUtf8(Row(last));
     Send(Key("khome"));
     EXPECT_EQ(Active(), 0);
     Send(Key("knp"));

@@ -106,6 +106,10 @@
 // MUIM_Application_OpenConfigWindow returns, and reports its closing as input
 // (Input_ConfigWindowClosed); a view whose configuration window is modal never sets it.
 #define MUIA_Application_ConfigOpen  0x8042100AUL
+// ..g BOOL; this layer's own: the console line is a message, something the
+// program printed (an error), and what was set after it until the line was
+// emptied; FALSE for a status line set without printing ("3 rows at ...").
+#define MUIA_Application_ConsoleMessage 0x80421011UL
 
 #define MUIM_Application_NewInput         0x80431001UL // (ULONG *signals) -> LONG return identifier or 0
 #define MUIM_Application_ReturnID         0x80431002UL // (LONG id): queued, NewInput hands them out first in first out

@@ -20,5 +20,9 @@ LONG NList_DisplayRow(struct Object *list, LONG position, CONST_STRPTR *texts, L
 // The marks of one cell of the entry at `position` (MUIV_NList_Mark_*), from
 // the list's mark hook; 0 without one or outside the entries.
 ULONG NList_CellMarks(struct Object *list, LONG position, LONG column);
+// A number that changes whenever what the list's rows show may have changed
+// (a clear, a format, a sort, a redraw, an insert above the bottom), never the
+// same for two lists; rows inserted at the bottom leave it as it is.
+ULONG NList_Generation(struct Object *list);
 // How many times the display hook has been called since the list was created.
 ULONG NList_DisplayCalls(struct Object *list);

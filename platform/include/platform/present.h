@@ -9,7 +9,7 @@
 // Where a new rule goes: a key or an action is a row of the key map
 // (keymap.cpp); a kind of object is a ViewKind (kinds.cpp) and a builder in
 // each view's table; a layout rule belongs to the plan (plan.cpp); a rule for
-// how one cell of a list is shown belongs to CellLook (list.cpp); where a
+// how one cell of a list is shown belongs to CellLook (list.cpp, cells.cpp); where a
 // chart's parts go belongs to chart.cpp.
 #pragma once
 
@@ -19,6 +19,7 @@
 
 #include <mui/Chart_mcc.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -227,11 +228,66 @@ std::vector<ColumnLook> ColumnLooks(struct Object *list, LONG columns);
 // How one cell is shown. The model's texts never change; a rule for showing
 // a cell (its alignment, colour, weight) is decided here for both views,
 // from the display hook's text while the view reads it (row -1: the title).
+// Tidy cells (cells.cpp): the quotes around a whole cell go and a doubled
+// quote inside shows once, the carriage return of a CRLF row end goes,
+// <b>...</b> is bold; a number is right-aligned (and N/A in a column of
+// numbers), a sign before a digit is a rise or a fall, shown green or red.
+// The title row stands out (bold in both views; underlined in a terminal).
+const size_t CellLookBytes = 2048; // of a cell's text: what its look reads, and paints
+enum class Tone { None, Rise, Fall };
+enum class Tint { None, Green, Red };
+struct TextSpan {
+    size_t start = 0, length = 0; // bytes of CellLook::text
+};
 struct CellLook {
     Align align = Align::Left;
-    bool changed = false; // its text changed since the table before: it stands out (bold, reverse video)
+    std::string text;           // what is painted and measured (UTF-8 where the cell is)
+    bool cut = false;           // the cell goes on beyond CellLookBytes
+    std::vector<TextSpan> bold; // stretches of text shown bold
+    bool number = false;        // reads as a number
+    Tone tone = Tone::None;     // what the sign says
+    Tint tint = Tint::None;     // its colour, where the view has colours
+    bool title = false;         // a cell of the title row
+    bool changed = false;       // its text changed since the table before: it stands out (bold, reverse video)
 };
-CellLook LookOfCell(struct Object *list, LONG row, LONG column, CONST_STRPTR text);
+// How titles stand out on light and dark themes alike: by weight, underline
+// and reverse video, never by a fixed colour. A list's title row is bold
+// (underlined too where a view draws it itself, as a terminal does, so it is
+// not taken for the cursor's row in reverse); a window's title is bold in
+// reverse video where the view draws it (a terminal's menu bar and boxes).
+struct Emphasis {
+    bool bold = false, underline = false, reverse = false;
+};
+const Emphasis ListTitleEmphasis = {true, true, false};
+const Emphasis WindowTitleEmphasis = {true, false, true};
+
+// The settings of the toolkit's configuration window for tables, kept with
+// the view's other settings (the application's "<base>.mui" set); each view
+// holds the one in force, as it holds its fonts or colours.
+struct TableLook {
+    bool tidy = true;       // "Table cells: tidy / as sent"
+    bool swapTints = false; // a rise red and a fall green, as some markets show them
+};
+CellLook LookOfCell(struct Object *list, LONG row, LONG column, CONST_STRPTR text, const TableLook &look);
+// The look stored for an application's base name: the session's (ENV:) when
+// it has one, else the saved one (ENVARC:), else the defaults.
+TableLook LoadTableLook(const std::string &baseName);
+// The look in a view's settings set, and back; other keys stay as they are.
+TableLook TableLookFrom(const std::map<std::string, std::string> &values);
+void PutTableLook(std::map<std::string, std::string> &values, const TableLook &look);
+// The labels of the two settings, as both configuration windows show them.
+extern const char TableCellsLabel[];   // "Table cells:"
+extern const char TidyChoice[];        // "tidy"
+extern const char AsSentChoice[];      // "as sent"
+extern const char SwapTintsLabel[];    // "Rises red, falls green"
+
+// The rule on one text, for a cell in a column of numbers or not.
+CellLook LookOfText(CONST_STRPTR text, const TableLook &look, bool numberColumn);
+// An optional sign, digits, an optional decimal part and an optional "%".
+bool ReadsAsNumber(const std::string &text);
+// A column of numbers: among its first rows, one number at least and no
+// text but N/A or an empty cell.
+bool NumberColumn(struct Object *list, LONG column);
 
 // ---- a chart (chart.cpp): where its parts go, in the view's own units
 // The plot is the rectangle inside the axes; bars spread evenly across it

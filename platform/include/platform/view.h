@@ -8,7 +8,8 @@
 //   MUIA_Application_Sleep   (BOOL) the application is busy: show a busy pointer
 //                            and keep the user's input from the model (below).
 //   MUIA_Application_Console (CONST_STRPTR, "" when empty) the console line:
-//                            shown at the bottom of the application's first window.
+//                            shown at the bottom of the application's first window,
+//                            as a message when MUIA_Application_ConsoleMessage says so.
 // A view made after the application reads both with GetAttr.
 #pragma once
 

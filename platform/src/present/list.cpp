@@ -3,7 +3,8 @@
 // (marked when the model's mark hook says its text changed).
 // The model's cell texts never change here; a rule for how a cell is shown
 // (its alignment, a colour, bold) is decided in LookOfCell for both views,
-// which each paint the look in their own medium.
+// which each paint the look in their own medium; the rules of one text are
+// in cells.cpp.
 #include <libraries/mui.h>
 #include <mui/NList_mcc.h>
 #include <platform/inspect.h>
@@ -33,11 +34,23 @@ std::vector<ColumnLook> ColumnLooks(struct Object *list, LONG columns)
     return looks;
 }
 
-CellLook LookOfCell(struct Object *list, LONG row, LONG column, CONST_STRPTR)
+// The title row reads tidy like the rest but keeps to the left and takes no
+// tint: it names its column, and it stands out as a title.
+CellLook LookOfCell(struct Object *list, LONG row, LONG column, CONST_STRPTR text, const TableLook &look)
 {
-    CellLook look; // every cell as the model gives it, at the left
-    look.changed = row >= 0 && (NList_CellMarks(list, row, column) & MUIV_NList_Mark_Changed);
-    return look;
+    if (row < 0) {
+        CellLook title = LookOfText(text, look, false);
+        title.align = Align::Left;
+        title.tint = Tint::None;
+        title.title = true;
+        return title;
+    }
+    // Only an N/A needs to know its column: the others read alone.
+    CellLook cell = LookOfText(text, look, false);
+    if (look.tidy && cell.text == "N/A" && NumberColumn(list, column))
+        cell.align = Align::Right;
+    cell.changed = NList_CellMarks(list, row, column) & MUIV_NList_Mark_Changed;
+    return cell;
 }
 
 } // namespace platform::present
