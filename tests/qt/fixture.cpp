@@ -15,25 +15,32 @@
 #include <QApplication>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <vector>
 
 namespace {
 
 std::map<std::pair<LONG, LONG>, std::string> OwnTexts; // by row and column
 
-// One cell as the file holds it: a text with the separator in it is quoted,
-// and the cell keeps its quotes, as every cell keeps its bytes.
-std::string Cell(LONG row, LONG column)
+// Appends a cell of its own as the file holds it: a text with the separator
+// in it is quoted, and the cell keeps its quotes, as every cell keeps its bytes.
+void AppendOwn(std::string &out, const std::string &text)
 {
-    auto own = OwnTexts.find({row, column});
-    if (own == OwnTexts.end())
-        return row == 0 ? "Title " + std::to_string(column) : "r" + std::to_string(row) + "c" + std::to_string(column);
-    EXPECT_EQ(own->second.find_first_of("\"\n"), std::string::npos) << "a cell text the file cannot hold";
-    return own->second.find(',') == std::string::npos ? own->second : "\"" + own->second + "\"";
+    EXPECT_EQ(text.find_first_of("\"\n"), std::string::npos) << "a cell text the file cannot hold";
+    bool quoted = text.find(',') != std::string::npos;
+    out += quoted ? "\"" + text + "\"" : text;
+}
+
+// A cell's default text: "Title <column>" in row 0, "r<row>c<column>" below.
+std::string Numbered(LONG row, LONG column)
+{
+    return row == 0 ? "Title " + std::to_string(column) : "r" + std::to_string(row) + "c" + std::to_string(column);
 }
 
 void ShowFile(const std::string &name, const std::string &text)
@@ -57,13 +64,38 @@ void SetCellText(LONG row, LONG column, const std::string &text)
     OwnTexts[{row, column}] = text;
 }
 
+// A large table has millions of cells and the test build optimises nothing:
+// a row's cells are its own ones, or its prefix "r<row>" and the column's
+// "c<column>," copied in.
 void LoadTable(LONG rows, LONG columns)
 {
+    std::vector<std::string> suffixes;
+    size_t widest = 0;
+    for (LONG column = 0; column < columns; column++) {
+        suffixes.push_back("c" + std::to_string(column) + (column + 1 < columns ? "," : "\n"));
+        widest = std::max(widest, suffixes.back().size());
+    }
     std::string text;
+    char prefix[24] = "r";
     for (LONG row = 0; row < rows; row++) {
-        for (LONG column = 0; column < columns; column++)
-            text += (column ? "," : "") + Cell(row, column);
-        text += "\n";
+        size_t prefixLength = static_cast<size_t>(std::snprintf(prefix + 1, sizeof prefix - 1, "%ld", long(row))) + 1;
+        size_t at = text.size();
+        text.resize(at + static_cast<size_t>(columns) * (prefixLength + widest));
+        for (LONG column = 0; column < columns; column++) {
+            auto own = OwnTexts.empty() ? OwnTexts.end() : OwnTexts.find({row, column});
+            if (own == OwnTexts.end() && row > 0) {
+                std::memcpy(&text[at], prefix, prefixLength);
+                std::memcpy(&text[at + prefixLength], suffixes[column].data(), suffixes[column].size());
+                at += prefixLength + suffixes[column].size();
+                continue;
+            }
+            std::string cell;
+            AppendOwn(cell, own != OwnTexts.end() ? own->second : Numbered(row, column));
+            cell += column + 1 < columns ? ',' : '\n';
+            text.replace(at, 0, cell);
+            at += cell.size();
+        }
+        text.resize(at);
     }
     ShowFile("qt-test-table.csv", text);
 }
