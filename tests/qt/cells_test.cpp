@@ -158,9 +158,10 @@ QString TipAt(QWidget *target, QPoint at)
 struct TipCase {
     const char *name;
     LONG row;          // table row; 0 the title row
-    std::string text;  // empty: the tree's own short text
+    std::string text;  // empty: the table's own short text
     const char *shown; // what the tooltip must hold (null: no tooltip)
     bool cut;          // the tooltip ends in "…"
+    size_t filler = 0; // this many "q" follow the text, added when the case runs
 };
 
 void PrintTo(const TipCase &c, std::ostream *out)
@@ -174,7 +175,8 @@ const std::string Sentence = "The change since the previous close and the same i
 const TipCase TipCases[] = {
     {"ShortCellHasNone", 1, "", nullptr, false},
     {"LongCellShowsItsWholeText", 2, Sentence, "and then some more words to be sure it does not fit", false},
-    {"HugeCellShowsItsKeptPrefix", 1, "Start " + std::string(5u << 20, 'q'), "Start qqq", true},
+    // Made in each process of the test program, its 5 MiB would cost each some time.
+    {"HugeCellShowsItsKeptPrefix", 1, "Start ", "Start qqq", true, 5u << 20},
     {"ShortTitleHasNone", 0, "", nullptr, false},
     {"LongTitleShowsItsWholeText", 0, Sentence, "and then some more words to be sure it does not fit", false},
 };
@@ -186,7 +188,7 @@ TEST_P(QtCellTips, ShowTheTextOfACellThatDoesNotFit)
     const TipCase &c = GetParam();
     OpenMain();
     if (!c.text.empty())
-        SetCellText(c.row, 1, c.text);
+        SetCellText(c.row, 1, c.text + std::string(c.filler, 'q'));
     LoadTable(6, 3);
     Settle();
     auto *view = View(W(QuoteList));
