@@ -235,7 +235,7 @@ TEST_F(SocketService, UnderSocketActivationItEndsWhenIdleAndComesBackForTheNextC
     ASSERT_GE(listening, 0);
     std::string log = folder + "/activation.log";
     {
-        Activation first(listening, log, {"--idle-exit", "1"});
+        Activation first(listening, log, {"--idle-exit-ms", "300"});
         HttpAnswer answer = HttpGetUnix(path, Target);
         EXPECT_EQ(answer.status, 200);
         EXPECT_EQ(answer.body, Answer);
@@ -244,7 +244,7 @@ TEST_F(SocketService, UnderSocketActivationItEndsWhenIdleAndComesBackForTheNextC
     std::string said = FileText(log);
     EXPECT_NE(said.find("quoteserver: listening on unix:" + path + " (simulated quotes)\n"), std::string::npos)
         << said;
-    EXPECT_NE(said.find("quoteserver: no request for 1 s, ending\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("quoteserver: no request for 0.3 s, ending\n"), std::string::npos) << said;
 
     // Nothing serves now; a client connects all the same and waits, and the
     // service started for it (as systemd starts it) answers on the same socket.

@@ -127,8 +127,8 @@ private:
 // no connection has been open for that long.
 class ConnectionQueue : public httplib::TaskQueue {
 public:
-    ConnectionQueue(int threads, int requestMilliseconds, int idleSeconds, std::function<void()> idleTimeUp)
-        : maxThreads(threads), requestMs(requestMilliseconds), idleLimit(std::chrono::seconds(idleSeconds)),
+    ConnectionQueue(int threads, int requestMilliseconds, int idleMilliseconds, std::function<void()> idleTimeUp)
+        : maxThreads(threads), requestMs(requestMilliseconds), idleLimit(std::chrono::milliseconds(idleMilliseconds)),
           timeUp(std::move(idleTimeUp))
     {
     }
@@ -192,7 +192,7 @@ private:
     std::shared_ptr<State> state = std::make_shared<State>();
     const int maxThreads;
     const int requestMs;
-    const std::chrono::seconds idleLimit;
+    const std::chrono::milliseconds idleLimit;
     std::function<void()> timeUp;
 };
 
@@ -272,8 +272,8 @@ GuardedServer::GuardedServer(int limit, int requestMilliseconds) : maxConnection
     // Refused ones take a thread each for a moment, so allow some over the limit.
     int maxThreads = 2 * maxConnections + 16;
     new_task_queue = [this, maxThreads, requestMilliseconds] {
-        return new ConnectionQueue(maxThreads, requestMilliseconds, idleSeconds, [this] {
-            fprintf(stderr, "%s: no request for %d s, ending\n", ProgramName(), idleSeconds);
+        return new ConnectionQueue(maxThreads, requestMilliseconds, idleMs, [this] {
+            fprintf(stderr, "%s: no request for %g s, ending\n", ProgramName(), idleMs / 1000.0);
             End();
         });
     };
@@ -315,10 +315,10 @@ void GuardedServer::Serve(int listening, bool owned)
         set_idle_interval(0, IdleTickMicroseconds); // End() is seen at the next tick
 }
 
-void GuardedServer::SetIdleExit(int seconds)
+void GuardedServer::SetIdleExit(int milliseconds)
 {
-    idleSeconds = seconds;
-    if (seconds > 0)
+    idleMs = milliseconds;
+    if (milliseconds > 0)
         set_idle_interval(0, IdleTickMicroseconds);
 }
 

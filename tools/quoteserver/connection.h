@@ -34,8 +34,8 @@ public:
     // Serves a socket bound already instead: one of its own (`owned`, set
     // listening here) or one that systemd passed, which stays systemd's.
     void Serve(int listening, bool owned);
-    // Ends serving once no connection has been open for `seconds` (0: never).
-    void SetIdleExit(int seconds);
+    // Ends serving once no connection has been open for `milliseconds` (0: never).
+    void SetIdleExit(int milliseconds);
     // Makes listen_after_bind return, leaving a socket systemd passed
     // listening for systemd.
     void End();
@@ -45,7 +45,7 @@ private:
     const int maxConnections;
     const int requestMs;
     std::atomic<int> connections{0};
-    int idleSeconds = 0;
+    int idleMs = 0;
     bool ownsSocket = true;
     int passed = -1; // the socket systemd passed, closed (never shut down) at the end
 };

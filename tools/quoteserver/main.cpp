@@ -97,8 +97,8 @@ bool Listen(quoteserver::GuardedServer &server, quoteserver::Options &options, s
 {
     int passed = TakePassedSocket(server, where);
     if (passed != 0) {
-        if (options.idleExit < 0)
-            options.idleExit = ActivatedIdleSeconds;
+        if (options.idleExitMs < 0)
+            options.idleExitMs = ActivatedIdleSeconds * 1000;
         return passed > 0;
     }
     if (!options.socketPath.empty()) {
@@ -144,7 +144,7 @@ int main(int argc, char **argv)
     std::string where;
     if (!Listen(server, options, where))
         return 1;
-    server.SetIdleExit(options.idleExit > 0 ? options.idleExit : 0);
+    server.SetIdleExit(options.idleExitMs > 0 ? options.idleExitMs : 0);
     bool live = options.source == quoteserver::Source::Chart;
     if (live) {
         // Many symbols take turns at the transfers; the answer must come

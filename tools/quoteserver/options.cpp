@@ -119,7 +119,15 @@ const OptionRow OptionTable[] = {
      }},
     {"--idle-exit", "SECONDS", nullptr,
      "end after this long without a request (default 600 when systemd passed the socket, else never; 0: never)",
-     [](Options &o, const char *t) { return WholeNumber(t, 0, 86400, o.idleExit); }},
+     [](Options &o, const char *t) {
+         int seconds = 0;
+         if (!WholeNumber(t, 0, 86400, seconds))
+             return false;
+         o.idleExitMs = seconds * 1000;
+         return true;
+     }},
+    {"--idle-exit-ms", "N", nullptr, nullptr,
+     [](Options &o, const char *t) { return WholeNumber(t, 0, 86400000, o.idleExitMs); }},
     {"--no-title", nullptr, nullptr, "leave out the first row that names the fields",
      [](Options &o, const char *) {
          o.title = false;

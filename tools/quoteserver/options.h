@@ -15,7 +15,7 @@ struct Options {
     std::string bind = "127.0.0.1";
     bool tcpGiven = false;  // --port or --bind was given
     std::string socketPath; // --socket: a Unix socket instead of TCP
-    int idleExit = -1;      // seconds without a request before it ends; 0 never; -1: as started
+    int idleExitMs = -1;    // without a request before it ends; 0 never; -1: as started
 
     bool title = true;
     Source source = Source::Simulated;
