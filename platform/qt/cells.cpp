@@ -189,11 +189,18 @@ void CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     item.displayAlignment = AlignmentOf(cell.look.align) | Qt::AlignVCenter;
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
-    if (cell.bold.empty() && cell.look.tint == present::Tint::None) {
+    // A stretched last column aligns its cells within the width it was fitted
+    // to, so that a number stays under its title rather than at the far edge.
+    auto *list = dynamic_cast<const ListView *>(widget);
+    int fittedWidth = list ? list->FittedWidth(index.column()) : 0;
+    bool stretched = cell.look.align != present::Align::Left && fittedWidth > 0 && fittedWidth < item.rect.width();
+    if (cell.bold.empty() && cell.look.tint == present::Tint::None && !stretched) {
         style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
     } else {
         QString fitted = item.text;
         QRect area = TextArea(item);
+        if (stretched)
+            area.setRight(std::min(area.right(), item.rect.left() + fittedWidth - 1 - (item.rect.right() - area.right())));
         item.text.clear();
         style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
         PaintLookedText(painter, item, cell, fitted, area);

@@ -153,6 +153,14 @@ protected:
     void changeEvent(QEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;            // what comes into view may widen columns
 
+public:
+    // The width the view gave the column (0: none yet); a last column may be
+    // stretched wider, and its cells then align within this width.
+    int FittedWidth(int column) const
+    {
+        return column >= 0 && size_t(column) < fitted.size() && !handSized[size_t(column)] ? fitted[size_t(column)] : 0;
+    }
+
 private:
     void Apply(LONG position);
     // Column sizing (columns.cpp).

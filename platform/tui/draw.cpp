@@ -188,7 +188,8 @@ std::wstring ShortHelpOfFocus(TuiView &view)
 // The status line: the application's console line (what the program printed
 // last, in the message look; a status such as "3 rows at ..." in the line's
 // own) at the left, else the focused object's short help; the keys at the
-// right; while the application sleeps, its busy state and how to cancel.
+// right, unless they would cut the line; while the application sleeps, its
+// busy state and how to cancel.
 void DrawStatusLine(TuiView &view)
 {
     int y = LINES - 1;
@@ -198,6 +199,9 @@ void DrawStatusLine(TuiView &view)
     int hintWidth = TextWidth(hints);
     int room = COLS - (COLS > hintWidth + 20 ? hintWidth : 0);
     std::wstring console = FromUtf8(view.application ? TextAttr(view.application, MUIA_Application_Console) : nullptr);
+    // A line that the keys would cut takes the whole width: its end (why, how old the table is) matters more.
+    if (!console.empty() && !busy && TextWidth(console) + 2 > room)
+        room = COLS;
     if (!console.empty()) {
         bool message = Attr(view.application, MUIA_Application_ConsoleMessage) != 0;
         Put(y, 0, room, L" " + console + L" ",

@@ -88,6 +88,7 @@ struct Screenful {
     Row title;
     std::vector<Row> rows;
     std::vector<int> widths;
+    int lastNatural = 0; // the last column's width before it was stretched to the edge
     std::vector<present::ColumnLook> looks;
     present::TableLook table;
 };
@@ -140,6 +141,7 @@ void MeasureColumns(const Peer &peer, Screenful &shown)
     if (natural > shown.in.w)
         for (LONG c = peer.firstColumn; c < shown.lastColumn; ++c)
             shown.widths[c] = std::min(shown.widths[c], ColumnMax);
+    shown.lastNatural = shown.widths[shown.columns - 1];
     if (shown.lastColumn == shown.columns) {
         int used = 0;
         for (LONG c = peer.firstColumn; c + 1 < shown.columns; ++c)
@@ -179,8 +181,11 @@ void DrawRow(const Peer &peer, const Screenful &shown, int y, const Row &row, un
         int room = std::min(shown.widths[c], in.x + in.w - x);
         const std::wstring &text = row.At(c);
         const present::CellLook &cell = row.LookAt(c);
-        int inset = cell.align == present::Align::Right    ? std::max(room - TextWidth(text), 0)
-                    : cell.align == present::Align::Centre ? std::max((room - TextWidth(text)) / 2, 0)
+        // The last column, stretched to the edge, aligns within its own width:
+        // a number stays under its title.
+        int aligned = c + 1 == shown.columns ? std::min(room, shown.lastNatural) : room;
+        int inset = cell.align == present::Align::Right    ? std::max(aligned - TextWidth(text), 0)
+                    : cell.align == present::Align::Centre ? std::max((aligned - TextWidth(text)) / 2, 0)
                                                            : 0;
         unsigned attr = !tinted || cell.tint == present::Tint::None ? look
                         : cell.tint == present::Tint::Green        ? Style(Look::ListRise)

@@ -91,6 +91,9 @@ TEST_P(QtPaintCase, ShowsTheCellAsTheCaseSays)
     QImage image = view->viewport()->grab().toImage();
     image.save(QString::fromStdString(TestOutputDir() + "/paint-" + c.name + ".png"));
     QRect cell = view->visualRect(index);
+    // A last column stretched to the edge aligns within the width it was fitted to.
+    if (view->FittedWidth(c.column) > 0)
+        cell.setWidth(std::min(cell.width(), view->FittedWidth(c.column)));
     cell = QRect(cell.topLeft() * image.devicePixelRatio(), cell.size() * image.devicePixelRatio());
     Ink ink = InkIn(image, cell);
     ASSERT_GT(ink.count, 0) << "nothing painted in the cell";
@@ -128,6 +131,35 @@ TEST_P(QtPaintCase, ShowsTheCellAsTheCaseSays)
 
 INSTANTIATE_TEST_SUITE_P(Cells, QtPaintCase, ::testing::ValuesIn(paintcases::PaintCases),
                          [](const ::testing::TestParamInfo<PaintCase> &caseInfo) { return std::string(caseInfo.param.name); });
+
+// On a dark theme the rise and the fall take lighter pens than on a light
+// one, so that both read against the base they are painted on.
+TEST_F(QtPaint, TintsReadOnALightAndADarkTheme)
+{
+    platform::qt::ListView *view = List();
+    struct Theme {
+        const char *name;
+        QColor base, text;
+    } themes[] = {{"light", QColor(0xff, 0xff, 0xff), QColor(0x10, 0x10, 0x10)},
+                  {"dark", QColor(0x1e, 0x1e, 0x1e), QColor(0xe8, 0xe8, 0xe8)}};
+    for (const Theme &theme : themes) {
+        SCOPED_TRACE(theme.name);
+        QPalette palette = view->palette();
+        palette.setColor(QPalette::Base, theme.base);
+        palette.setColor(QPalette::Text, theme.text);
+        view->setPalette(palette);
+        Settle();
+        QImage image = view->viewport()->grab().toImage();
+        for (int entry : {4, 5}) { // Rise, Fall
+            QRect cell = view->visualRect(view->model()->index(entry, 1));
+            cell = QRect(cell.topLeft() * image.devicePixelRatio(), cell.size() * image.devicePixelRatio());
+            Ink ink = InkIn(image, cell);
+            ASSERT_GT(ink.count, 0);
+            double inkLight = (ink.red + ink.green + ink.blue) / 3, baseLight = theme.base.lightness();
+            EXPECT_GT(std::abs(inkLight - baseLight), 70) << "ink " << inkLight << " on base " << baseLight;
+        }
+    }
+}
 
 // The hook's texts and a copied row are the answer's, however cells are shown.
 TEST_F(QtPaint, HookAndCopiedRowKeepTheAnswersTexts)

@@ -87,6 +87,10 @@ TEST_P(TuiPaintCase, ShowsTheCellAsTheCaseSays)
     Screen();
     int y = 0, from = 0, to = 0;
     ASSERT_TRUE(CellSpan(c.row, c.column, &y, &from, &to)) << platform::tui::ToUtf8(Screen());
+    // The last column reaches the edge but aligns within its own width, that
+    // of its widest text here, the title.
+    if (c.column == 2)
+        to = std::min(to, from + static_cast<int>(sizeof "Last Price" - 1));
     std::wstring cell;
     for (int x = from; x < to; x++)
         cell += DrawnAt(y, x).character;

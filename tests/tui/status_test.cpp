@@ -43,6 +43,15 @@ TEST_F(TuiStatus, ShowsTheConsoleLineUntilItIsCleared)
     EXPECT_EQ(StatusLine().find(L"Error"), std::wstring::npos);
 }
 
+// A line the keys would cut takes the width: the reason and the table's age are its end.
+TEST_F(TuiStatus, ALongLineTakesTheKeysRoom)
+{
+    const char line[] = "Error connecting... no quote service at 127.0.0.1:8642 (connection refused); "
+                        "table from 15:24:03";
+    SetAttrs(App, MUIA_Application_Console, line, TAG_DONE);
+    EXPECT_EQ(StatusLine(), std::wstring(L" ") + platform::tui::FromUtf8(line));
+}
+
 // A timer that comes due ends the wait as a key does, and the wait sleeps in
 // poll() meanwhile: the thread uses next to no processor time.
 TEST_F(TuiStatus, WaitSleepsUntilATimerComesDue)
