@@ -37,18 +37,21 @@ QString Prefix(const QString &text, qsizetype count)
 
 } // namespace
 
-CellText ShownCell(present::CellLook look)
+CellText ShownCell(const present::CellLook &look)
 {
     CellText cell;
     cell.text = QString::fromStdString(look.text);
     cell.cut = look.cut;
-    for (const present::TextSpan &span : look.bold) {
-        int start = int(QString::fromUtf8(look.text.data(), qsizetype(span.start)).size());
-        int length = int(QString::fromUtf8(look.text.data() + span.start, qsizetype(span.length)).size());
-        cell.bold.push_back({start, length});
+    if (!look.bold.empty()) {
+        auto bold = std::make_unique<std::vector<std::pair<int, int>>>();
+        for (const present::TextSpan &span : look.bold) {
+            int start = int(QString::fromUtf8(look.text.data(), qsizetype(span.start)).size());
+            int length = int(QString::fromUtf8(look.text.data() + span.start, qsizetype(span.length)).size());
+            bold->push_back({start, length});
+        }
+        cell.bold = std::move(bold);
     }
-    look.text.clear(); // kept once, in `text`
-    cell.look = std::move(look);
+    cell.look = {look.align, look.tint, look.changed};
     return cell;
 }
 
@@ -135,7 +138,8 @@ void PaintLookedText(QPainter *painter, const QStyleOptionViewItem &item, const 
     bool selected = item.state & QStyle::State_Selected;
     QTextLayout layout(fitted, item.font);
     QList<QTextLayout::FormatRange> formats;
-    for (const auto &[start, length] : cell.bold) {
+    static const std::vector<std::pair<int, int>> none;
+    for (const auto &[start, length] : cell.bold ? *cell.bold : none) {
         if (start >= fitted.size())
             continue;
         QTextLayout::FormatRange range;
@@ -171,7 +175,7 @@ QString CellDelegate::Fitted(const QStyleOptionViewItem &item, const QModelIndex
 {
     const CellText &cell = model->Cell(index.row(), index.column());
     // Bold stretches are measured in bold, so what is fitted also fits painted.
-    if (!cell.bold.empty())
+    if (cell.bold)
         return FittedText(QFontMetrics(BoldOf(item.font)), cell, TextArea(item).width(), elided);
     return FittedText(item.fontMetrics, cell, TextArea(item).width(), elided);
 }
@@ -194,7 +198,7 @@ void CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     auto *list = dynamic_cast<const ListView *>(widget);
     int fittedWidth = list ? list->FittedWidth(index.column()) : 0;
     bool stretched = cell.look.align != present::Align::Left && fittedWidth > 0 && fittedWidth < item.rect.width();
-    if (cell.bold.empty() && cell.look.tint == present::Tint::None && !stretched) {
+    if (!cell.bold && cell.look.tint == present::Tint::None && !stretched) {
         style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
     } else {
         QString fitted = item.text;
@@ -219,7 +223,7 @@ QSize CellDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelInd
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
     const CellText &cell = model->Cell(index.row(), index.column());
-    QFontMetrics metrics = cell.bold.empty() ? item.fontMetrics : QFontMetrics(BoldOf(item.font));
+    QFontMetrics metrics = cell.bold ? QFontMetrics(BoldOf(item.font)) : item.fontMetrics;
     int width = CellMeasure(metrics).Width(cell.text);
     return QSize(width + ListView::CellPadding, item.fontMetrics.height());
 }

@@ -16,21 +16,33 @@
 #include <QString>
 #include <QStyledItemDelegate>
 
+#include <memory>
+#include <vector>
+
 namespace platform::qt {
 
 const int CellKeepBytes = int(present::CellLookBytes); // of a cell's text: kept for painting and the tooltip
 const int CellMeasureChars = 256; // of the kept text: measured to size a column
 
+// What painting needs of a cell's look (a wide table keeps many cells).
+struct PaintedLook {
+    present::Align align = present::Align::Left;
+    present::Tint tint = present::Tint::None;
+    bool changed = false;
+};
+
 struct CellText {
     QString text;     // the first CellKeepBytes bytes at most, cut at a character's start
     bool cut = false; // the cell goes on beyond them
-    present::CellLook look; // how it is shown, decided when its text was read (its text moved to `text`)
-    std::vector<std::pair<int, int>> bold; // look.bold in characters of `text`: start, length
+    PaintedLook look; // how it is shown, decided when its text was read
+    // The look's bold stretches in characters of `text` (start, length); null
+    // for none, as for most cells.
+    std::unique_ptr<const std::vector<std::pair<int, int>>> bold;
 };
 
 // The cell as its look shows it (which reads no further into the cell's text
 // than CellKeepBytes + 1 bytes).
-CellText ShownCell(present::CellLook look);
+CellText ShownCell(const present::CellLook &look);
 // Green and red that read on the palette's base, light or dark.
 QColor TintColour(present::Tint tint, const QPalette &palette);
 // The width of a text's first CellMeasureChars characters. Printable ASCII is

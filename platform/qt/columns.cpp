@@ -68,7 +68,7 @@ std::vector<int> ListView::MeasureColumns(int from, int to)
     std::optional<QFontMetrics> boldMetrics;
     std::optional<CellMeasure> boldWidth;
     auto width = [&](const CellText &cell) {
-        if (cell.bold.empty())
+        if (!cell.bold)
             return cellWidth.Width(cell.text);
         if (!boldMetrics) {
             QFont bold = font();

@@ -144,7 +144,8 @@ ListModel::Synced ListModel::Sync()
         rows = entries;
         columns = wanted;
         cache.clear();
-        titles.assign(size_t(columns), CellText());
+        titles.clear();
+        titles.resize(size_t(columns));
         hasTitle = Attr(list, MUIA_NList_Title) != 0;
         if (hasTitle) {
             std::vector<CONST_STRPTR> texts(size_t(columns), nullptr);

@@ -73,7 +73,8 @@ bool ReadRow(struct Object *list, LONG position, LONG columns, LONG from, LONG t
             present::LookOfCell(list, position == MUIV_NList_Redraw_Title ? -1 : position, c, texts[c], table);
         row.cells[at] = Decode(look.text.c_str(), CellReadMax);
         row.bold[at] = BoldCharacters(look, row.cells[at]);
-        look.text.clear(); // kept once, in the cell
+        look.text = std::string(); // kept once, in the cell
+        look.bold = std::vector<present::TextSpan>();
         row.looks[at] = std::move(look);
     }
     return true;
