@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The table fuzzer as a test of its own (label fuzz): scripts/fuzz-table with
 # FUZZ_WORKERS processes at once (default 2) for as long as makes
-# FUZZ_SECONDS (default 30) of fuzzing together, and one second more for
-# each to read the corpus, so that it takes less time beside the other tests
-# and does at least as much as one process did. Its whole log is
+# FUZZ_SECONDS (default 30) of fuzzing together, and two seconds more for
+# each, which reads the corpus on its own: it takes less time beside the
+# other tests and runs about as many inputs as one process did in
+# FUZZ_SECONDS (from the seed corpus, 2 x 16 s ran 92% as many as 1 x 30 s
+# on a loaded machine). Its whole log is
 # build-fuzz-table/fuzz.log; its summary, the one line it prints, is also
 # kept in build-fuzz-table/fuzz.result.
 # Exit: 0 passed, 77 skipped (no clang), else 1 with the end of the log.
@@ -14,7 +16,7 @@ result=$source/build-fuzz-table/fuzz.result
 say() { echo "$1" | tee "$result"; }
 command -v clang++ >/dev/null || { say "fuzz: skipped, clang++ is missing"; exit 77; }
 workers=${FUZZ_WORKERS:-2}
-seconds=$(( (${FUZZ_SECONDS:-30} + workers - 1) / workers + 1 ))
+seconds=$(( (${FUZZ_SECONDS:-30} + workers - 1) / workers + 2 ))
 log=$source/build-fuzz-table/fuzz.log
 if ! "$source/scripts/fuzz-table" "$seconds" "$workers" >"$log" 2>&1; then
     tail -40 "$log"
