@@ -54,6 +54,12 @@ static void ShowAboutMui(void)
         DisplayBeep(0);
 }
 
+// The view lists its keys: the key map's and the menu's command keys.
+static void ShowKeys(void)
+{
+    DoMethod(App, MUIM_Application_ShowKeys, MainWindow);
+}
+
 static void Quit(void)
 {
     Running = FALSE;
@@ -105,6 +111,7 @@ static const struct Command Commands[] = {
     {CMD_DELETE_QUOTE_FILE, DeleteQuoteFile},
     {CMD_MUI_SETTINGS, OpenMuiSettings},
     {CMD_REFRESH_AUTOMATICALLY, ToggleRefresh},
+    {CMD_KEYS, ShowKeys},
     {CMD_CHART, Chart},
     {CMD_GET_QUOTE, GetQuote},
     {CMD_CLEAR_SYMBOLS, ClearSymbols},

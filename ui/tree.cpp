@@ -30,6 +30,7 @@ static const struct NewMenu MainMenu[] = {
     {NM_ITEM, NM_BARLABEL, 0, 0, 0, 0},
     {NM_ITEM, "About...", "?", 0, 0, (APTR)CMD_ABOUT},
     {NM_ITEM, "About MUI...", 0, 0, 0, (APTR)CMD_ABOUT_MUI},
+    {NM_ITEM, "Keys...", 0, 0, 0, (APTR)CMD_KEYS},
     {NM_ITEM, NM_BARLABEL, 0, 0, 0, 0},
     {NM_ITEM, "Quit", "Q", 0, 0, (APTR)CMD_QUIT},
     {NM_TITLE, "Settings", 0, 0, 0, (APTR)CMD_MENU_SETTINGS},

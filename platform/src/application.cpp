@@ -15,6 +15,7 @@
 //       lists and menu items that carry an identifier (menu strips included)
 //   MUIM_Application_SaveObject (MUIV_Application_Save_*, Object *): that one value
 //   MUIM_Application_OpenConfigWindow (ULONG flags)
+//   MUIM_Application_ShowKeys (Object *window): the view's list of its keys
 //   MUIM_Application_InputBuffered (): the view's Pump, during a long operation
 #include "layer.h"
 #include "object.h"
@@ -207,6 +208,9 @@ IPTR ApplicationObject::Dispatch(Msg message)
         return Application_Load(this, message[1]);
     case MUIM_Application_Save:
         return Application_Save(this, message[1]);
+    case MUIM_Application_ShowKeys:
+        CurrentView()->ShowKeys(reinterpret_cast<Object *>(message[1]));
+        return TRUE;
     case MUIM_Application_SaveObject:
         return Application_SaveObject(this, message[1], reinterpret_cast<Object *>(message[2]));
     case MUIM_Application_OpenConfigWindow:

@@ -5,7 +5,7 @@
 // terminal has colours on or off and the table's settings (tidy cells or as
 // sent, rises green or red). Save keeps them in ENVARC: and ENV:, Use in
 // ENV:, as the application's "<base>.mui" set. Also the About-the-toolkit
-// window's lines.
+// window's lines, and the list of the view's keys (F1).
 #include "tuiview.h"
 
 #include <libraries/mui.h>
@@ -260,6 +260,83 @@ void RunConfigWindow(TuiView &view)
         if (result == 0 || result == 1) {
             KeepConfig(view, choices, result == 0);
             return;
+        }
+    }
+}
+
+// The key list's lines: each focus's heading, then its keys in a column and what they do.
+std::vector<std::wstring> KeyListLines(struct Object *window)
+{
+    std::vector<present::KeyHelp> keys = present::KeyListFor(window, false);
+    int keysWidth = 0;
+    for (const present::KeyHelp &line : keys)
+        keysWidth = std::max(keysWidth, TextWidth(FromUtf8(line.keys.c_str())));
+    keysWidth = std::min(keysWidth, 28);
+    std::vector<std::wstring> lines;
+    const char *heading = nullptr;
+    for (const present::KeyHelp &line : keys) {
+        const char *now = present::FocusHeading(line.focus);
+        if (!heading || std::string(heading) != now) {
+            if (heading)
+                lines.push_back(L"");
+            lines.push_back(FromUtf8(now) + L":");
+            heading = now;
+        }
+        std::wstring keysText = FromUtf8(line.keys.c_str());
+        int pad = std::max(keysWidth - TextWidth(keysText), 0);
+        lines.push_back(L"  " + keysText + std::wstring(static_cast<size_t>(pad) + 2, L' ') +
+                        FromUtf8(line.does.c_str()));
+    }
+    return lines;
+}
+
+void RunKeyList(TuiView &view, struct Object *window)
+{
+    std::vector<std::wstring> all = KeyListLines(window);
+    present::Gadgets parsed = present::ParseGadgets("*Close");
+    std::vector<Gadget> gadgets = GadgetsOf(parsed);
+    size_t top = 0;
+    for (;;) {
+        size_t room = static_cast<size_t>(std::max(LINES - 6, 1));
+        top = std::min(top, all.size() > room ? all.size() - room : 0);
+        std::vector<std::wstring> shown(all.begin() + static_cast<long>(top),
+                                        all.begin() + static_cast<long>(std::min(all.size(), top + room)));
+        view.Draw(false);
+        int chosen = 0;
+        Rect box = DrawBox(L"Keys", shown, present::Align::Left, gadgets, chosen);
+        if (all.size() > room)
+            Put(box.y + box.h - 1, box.x + 2, box.w - 4,
+                L" " + std::to_wstring(top + 1) + L"-" + std::to_wstring(top + shown.size()) + L" of " +
+                    std::to_wstring(all.size()) + L" ",
+                Style(Look::FrameActive));
+        ShowScreen();
+        int key = 0;
+        bool function = false, alt = false;
+        if (!ReadKey(-1, key, function, alt))
+            return;
+        LONG code = 0;
+        ULONG qualifiers = 0;
+        if (function && key == KEY_MOUSE) {
+            if (BoxClick(gadgets, box) != -2)
+                return;
+            continue;
+        }
+        if (!PlatformKey(key, function, alt, code, qualifiers))
+            continue;
+        size_t page = room > 1 ? room - 1 : 1;
+        switch (present::RouteRequesterKey(code, qualifiers)) {
+        case present::Action::MoveInList:
+            if (code == INPUTKEY_UP || code == INPUTKEY_PAGEUP)
+                top -= std::min(top, code == INPUTKEY_UP ? size_t(1) : page);
+            else
+                top += code == INPUTKEY_DOWN ? 1 : page;
+            break;
+        case present::Action::GadgetChoose:
+        case present::Action::GadgetCancel: return;
+        default:
+            if ((qualifiers & INPUTQUAL_COMMAND) && code == 'w')
+                return; // Ctrl+W closes it as it closes a window
+            break;
         }
     }
 }

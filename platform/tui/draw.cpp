@@ -75,12 +75,17 @@ void DrawField(TuiView &view, struct Object *object, const Rect &r, bool active)
     if (Disabled(object))
         look |= A_DIM;
     int inner = std::max(r.w - 2, 1);
-    // The cursor stays in sight: the text scrolls sideways under it.
-    if (peer.cursor < peer.scroll)
-        peer.scroll = peer.cursor;
+    // The cursor stays in sight: the text scrolls sideways under it, no further
+    // than it must (a field made wider again shows more of the start); a field
+    // without the cursor shows its text from the start.
+    if (!active || peer.cursor < peer.scroll)
+        peer.scroll = active ? peer.cursor : 0;
     while (peer.scroll < peer.cursor &&
            TextWidth(peer.text.substr(peer.scroll, peer.cursor - peer.scroll)) >= inner)
         peer.scroll++;
+    while (active && peer.scroll > 0 &&
+           TextWidth(peer.text.substr(peer.scroll - 1, peer.cursor - peer.scroll + 1)) < inner)
+        peer.scroll--;
     Put(r.y, r.x, 1, L"[", Style(Look::Plain));
     Fill(r.y, r.x + 1, inner, look);
     Put(r.y, r.x + 1, inner, peer.text.substr(std::min(peer.scroll, peer.text.size())), look);
@@ -92,6 +97,12 @@ void DrawField(TuiView &view, struct Object *object, const Rect &r, bool active)
 }
 
 } // namespace
+
+void PlaceCursor(int y, int x)
+{
+    CursorY = y;
+    CursorX = x;
+}
 
 void DrawObject(TuiView &view, struct Object *object, struct Object *activeObject)
 {
@@ -195,14 +206,16 @@ void DrawStatusLine(TuiView &view)
     int y = LINES - 1;
     bool busy = view.application && Attr(view.application, MUIA_Application_Sleep);
     Fill(y, 0, COLS, Style(busy ? Look::StatusBusy : Look::Status));
-    std::wstring hints = busy ? L" Busy... Esc cancels " : L" F10 Menu  Tab Next  Esc Leave  Ctrl+W Close ";
+    std::wstring hints = busy ? L" Busy... Esc cancels " : L" F1 Keys  F10 Menu  Esc Leave  Ctrl+W Close ";
     int hintWidth = TextWidth(hints);
     int room = COLS - (COLS > hintWidth + 20 ? hintWidth : 0);
     std::wstring console = FromUtf8(view.application ? TextAttr(view.application, MUIA_Application_Console) : nullptr);
     // A line that the keys would cut takes the whole width: its end (why, how old the table is) matters more.
-    if (!console.empty() && !busy && TextWidth(console) + 2 > room)
+    if (!console.empty() && !busy && view.note.empty() && TextWidth(console) + 2 > room)
         room = COLS;
-    if (!console.empty()) {
+    if (!view.note.empty() && !busy) { // the view's own word on the last key comes first
+        Put(y, 0, room, L" " + view.note + L" ", Style(Look::Status));
+    } else if (!console.empty()) {
         bool message = Attr(view.application, MUIA_Application_ConsoleMessage) != 0;
         Put(y, 0, room, L" " + console + L" ",
             Style(busy ? Look::StatusBusy : message ? Look::StatusError : Look::Status) | (message ? 0 : A_BOLD));

@@ -46,34 +46,10 @@ void EditField(TuiView &view, Peer &field, LONG key, ULONG qualifiers)
     view.LoadField(field);
     std::wstring text = field.text;
     size_t cursor = std::min(field.cursor, text.size());
-    if (qualifiers & INPUTQUAL_COMMAND) {
-        switch (key) {
-        case 'a': field.cursor = 0; return;
-        case 'e': field.cursor = text.size(); return;
-        case 'k': view.TypeInto(field, text.substr(0, cursor), cursor); return; // to the end
-        case 'u': view.TypeInto(field, text.substr(cursor), 0); return;         // to the start
-        default: return;
-        }
-    }
-    switch (key) {
-    case INPUTKEY_LEFT: field.cursor = cursor > 0 ? cursor - 1 : 0; return;
-    case INPUTKEY_RIGHT: field.cursor = std::min(cursor + 1, text.size()); return;
-    case INPUTKEY_HOME: field.cursor = 0; return;
-    case INPUTKEY_END: field.cursor = text.size(); return;
-    case INPUTKEY_BACKSPACE:
-        if (cursor > 0)
-            view.TypeInto(field, text.erase(cursor - 1, 1), cursor - 1);
-        return;
-    case INPUTKEY_DELETE:
-        if (cursor < text.size())
-            view.TypeInto(field, text.erase(cursor, 1), cursor);
-        return;
-    default: break;
-    }
-    if (key >= 32 && key < 0x110000 && key != 127 && !(key >= 0x80 && key < 0xA0)) {
-        text.insert(cursor, 1, static_cast<wchar_t>(key));
-        view.TypeInto(field, text, cursor + 1);
-    }
+    if (EditText(text, cursor, key, qualifiers))
+        view.TypeInto(field, text, cursor);
+    else
+        field.cursor = cursor;
 }
 
 void MoveInList(TuiView &view, struct Object *list, LONG key)
@@ -193,6 +169,42 @@ void ClickWindow(TuiView &view, struct Object *window, int y, int x, bool click)
 
 } // namespace
 
+bool EditText(std::wstring &text, size_t &cursor, LONG key, ULONG qualifiers)
+{
+    cursor = std::min(cursor, text.size());
+    if (qualifiers & INPUTQUAL_COMMAND) {
+        switch (key) {
+        case 'a': cursor = 0; return false;
+        case 'e': cursor = text.size(); return false;
+        case 'k': text.erase(cursor); return true; // to the end
+        case 'u': text.erase(0, cursor); cursor = 0; return true; // to the start
+        default: return false;
+        }
+    }
+    switch (key) {
+    case INPUTKEY_LEFT: cursor = cursor > 0 ? cursor - 1 : 0; return false;
+    case INPUTKEY_RIGHT: cursor = std::min(cursor + 1, text.size()); return false;
+    case INPUTKEY_HOME: cursor = 0; return false;
+    case INPUTKEY_END: cursor = text.size(); return false;
+    case INPUTKEY_BACKSPACE:
+        if (cursor == 0)
+            return false;
+        text.erase(--cursor, 1);
+        return true;
+    case INPUTKEY_DELETE:
+        if (cursor >= text.size())
+            return false;
+        text.erase(cursor, 1);
+        return true;
+    default: break;
+    }
+    if (key >= 32 && key < 0x110000 && key != 127 && !(key >= 0x80 && key < 0xA0)) {
+        text.insert(cursor++, 1, static_cast<wchar_t>(key));
+        return true;
+    }
+    return false;
+}
+
 bool PlatformKey(int key, bool function, bool alt, LONG &code, ULONG &qualifiers)
 {
     qualifiers = alt ? INPUTQUAL_ALT : 0;
@@ -268,15 +280,22 @@ present::KeyRoute TuiView::HandleKey(int key, bool function, bool alt)
     // A resize is no key: the next draw lays the screen out again.
     if (!window || !PlatformKey(key, function, alt, code, qualifiers))
         return {};
-    present::KeyRoute route = present::RouteKey(window, code, qualifiers, menu.open);
+    note.clear(); // said about the key before
+    present::KeyRoute route = present::RouteKey(window, code, qualifiers, menu.open, find.open);
     if (present::HandToModel(route))
         return route;
     switch (route.action) {
+    case present::Action::ShowKeys: ShowKeys(route.window); break;
+    case present::Action::FindOpen:
+    case present::Action::FindEdit:
+    case present::Action::FindNext:
+    case present::Action::FindPrevious:
+    case present::Action::FindClose: FindAction(route); break;
     case present::Action::EditField: EditField(*this, PeerOf(route.target), route.key, route.qualifiers); break;
     case present::Action::MoveInList: MoveInList(*this, route.target, route.key); break;
     case present::Action::ScrollColumns: ScrollColumns(*this, route.target, route.key); break;
     case present::Action::OpenMenu: OpenMenu(route.menu); break;
-    case present::Action::CopyRow: break; // the terminal view keeps no clipboard
+    case present::Action::CopyRow: CopyRow(route.target); break;
     default: MenuAction(route.action); break; // the menu's own; any other action is none of a window's
     }
     return route;
@@ -300,6 +319,8 @@ void TuiView::HandleMouse()
     PressSeen = press;
     if (!press && !release && !click)
         return;
+    if (find.open && (press || click))
+        CloseFind(); // a click elsewhere leaves the find line, as focus leaving it does on the desktop
     if (y == 0 || menu.open) {
         MenuClick(y, x, click ? false : release);
         if (click && menu.open && y > 0)

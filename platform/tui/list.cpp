@@ -151,6 +151,22 @@ void MeasureColumns(const Peer &peer, Screenful &shown)
     }
 }
 
+// The find line: its label, then its text with the cursor in it, scrolled to keep the cursor in sight.
+void DrawFindLine(TuiView &view, const Rect &r)
+{
+    const std::wstring label = L"Find: ";
+    Fill(r.y, r.x, r.w, Style(Look::FieldActive));
+    Put(r.y, r.x, r.w, label, Style(Look::FieldActive) | A_BOLD);
+    int room = std::max(r.w - TextWidth(label) - 1, 1);
+    const std::wstring &text = view.find.text;
+    size_t from = 0;
+    while (from < view.find.cursor && TextWidth(text.substr(from, view.find.cursor - from)) >= room)
+        ++from;
+    int x = r.x + TextWidth(label);
+    Put(r.y, x, room, text.substr(from), Style(Look::FieldActive));
+    PlaceCursor(r.y, x + TextWidth(text.substr(from, view.find.cursor - from)));
+}
+
 // A cell's text from column x within `room`, its bold stretches in bold.
 void PutCell(int y, int x, int room, const std::wstring &text, const Spans &bold, unsigned attr)
 {
@@ -192,7 +208,9 @@ void DrawRow(const Peer &peer, const Screenful &shown, int y, const Row &row, un
                         : cell.tint == present::Tint::Green        ? Style(Look::ListRise)
                                                                    : Style(Look::ListFall);
         // A changed cell in reverse video until the next refresh, so that the change catches the eye.
-        PutCell(y, x + inset, room - inset, text, row.BoldAt(c), cell.changed ? attr ^ A_REVERSE : attr);
+        // One that holds what the find line looks for underlined.
+        attr = (cell.changed ? attr ^ A_REVERSE : attr) | (cell.found ? A_UNDERLINE | A_BOLD : 0);
+        PutCell(y, x + inset, room - inset, text, row.BoldAt(c), attr);
         x += shown.widths[c];
         if (c + 1 < shown.columns && x < in.x + in.w) {
             Put(y, x, 1, shown.looks[c].bar ? L"\x2502" : L" ", look);
@@ -231,6 +249,9 @@ void DrawList(TuiView &view, Peer &peer, bool active)
     Frame(r, Style(active ? Look::FrameActive : Look::Frame));
     Screenful shown;
     shown.in = {r.y + 1, r.x + 1, std::max(r.h - 2, 0), std::max(r.w - 2, 0)};
+    bool finding = view.find.open && view.find.list == list && shown.in.h > 1;
+    if (finding)
+        shown.in.h--; // the find line takes the list's last row
     if (shown.in.h <= 0 || shown.in.w <= 0)
         return;
     shown.entries = static_cast<LONG>(Attr(list, MUIA_NList_Entries));
@@ -261,6 +282,8 @@ void DrawList(TuiView &view, Peer &peer, bool active)
                 !cursor);
     }
     DrawPosition(peer, shown, active);
+    if (finding)
+        DrawFindLine(view, {shown.in.y + shown.in.h, shown.in.x, 1, shown.in.w});
 }
 
 LONG ListRowAt(TuiView &, Peer &peer, int y)

@@ -41,7 +41,7 @@ std::wstring ShortcutText(struct Object *item)
 {
     if (HasSubItems(item))
         return L">";
-    return FromUtf8(present::CommandKeyText(item).c_str());
+    return FromUtf8(present::CommandKeyText(item, false).c_str()); // Ctrl with a letter: what a terminal can send
 }
 
 bool CanCheck(struct Object *item)

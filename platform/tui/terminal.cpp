@@ -259,10 +259,12 @@ bool Terminal_Start(FILE *out, FILE *in, const char *type, bool catchConsole)
         start_color();
         use_default_colors();
     }
-    // Ctrl+Q and Ctrl+S are keys here, not flow control.
+    // Ctrl+Q and Ctrl+S are keys here, not flow control, and Ctrl+C copies a
+    // row instead of interrupting (a SIGINT sent from outside still ends it).
     struct termios modes;
     if (tcgetattr(TerminalIn, &modes) == 0) {
         modes.c_iflag &= ~(IXON | IXOFF);
+        modes.c_cc[VINTR] = _POSIX_VDISABLE;
         tcsetattr(TerminalIn, TCSANOW, &modes);
         def_prog_mode();
     }
@@ -276,6 +278,20 @@ bool Terminal_Start(FILE *out, FILE *in, const char *type, bool catchConsole)
         CatchConsole();
     ScreenUp = 1;
     return true;
+}
+
+void Terminal_Send(const std::string &bytes)
+{
+    if (!ScreenUp || TerminalOut < 0)
+        return;
+    for (size_t done = 0; done < bytes.size();) {
+        ssize_t wrote = write(TerminalOut, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return;
+        done += static_cast<size_t>(wrote);
+    }
 }
 
 void Terminal_End()

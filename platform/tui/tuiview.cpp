@@ -131,6 +131,8 @@ void TuiView::Disposed(struct Object *object)
     Keys_Forget(object);
     if (menu.Holds(object))
         menu = MenuState();
+    if (find.list == object)
+        CloseFind();
     windows.erase(std::remove(windows.begin(), windows.end(), object), windows.end());
     peers.erase(object);
     if (object == application) {
@@ -305,6 +307,14 @@ void TuiView::Beep()
 {
     if (Terminal_Active())
         beep();
+}
+
+void TuiView::ShowKeys(struct Object *window)
+{
+    if (!Terminal_Active() || !window)
+        return;
+    RunKeyList(*this, window);
+    Draw();
 }
 
 void TuiView::OpenConfigWindow(struct Object *)

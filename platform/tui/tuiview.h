@@ -61,6 +61,14 @@ struct MenuState {
     bool Holds(struct Object *object) const;
 };
 
+// The find line under a table, while it is open: it has the keys.
+struct FindLine {
+    bool open = false;
+    struct Object *list = nullptr;
+    std::wstring text;
+    size_t cursor = 0;
+};
+
 // A gadget of a modal box of the view's own (requester, configuration window).
 struct Gadget {
     std::wstring label;              // without "*" and "_"
@@ -82,6 +90,7 @@ public:
                  CONST_STRPTR text) override;
     void Beep() override;
     void OpenConfigWindow(struct Object *app) override;
+    void ShowKeys(struct Object *window) override;
 
     // Reads and handles what the terminal sends for up to `timeoutMs` (-1: until
     // something arrives); returns after the first batch, true when it handled
@@ -118,9 +127,17 @@ public:
     void TypeInto(Peer &field, const std::wstring &text, size_t cursor);
     void LoadField(Peer &field);
 
+    // find.cpp: the find line's actions of the key map
+    void FindAction(const present::KeyRoute &route);
+    void CloseFind();
+    // Ctrl+C: the active row to the terminal's clipboard (OSC 52)
+    void CopyRow(struct Object *list);
+
     std::string baseName = "Application";
     struct Object *application = nullptr;
     MenuState menu;
+    FindLine find;
+    std::wstring note; // the view's own word on the status line (a copy, a find), until the next key
 
 private:
     void SyncWindows();
@@ -193,6 +210,8 @@ void DrawWindow(TuiView &view, struct Object *window, bool fullScreen, bool acti
 void DrawObject(TuiView &view, struct Object *object, struct Object *activeObject);
 void DrawList(TuiView &view, Peer &peer, bool active);
 void DrawStatusLine(TuiView &view);
+// Where the terminal's cursor goes once the screen is drawn (a field's, the find line's).
+void PlaceCursor(int y, int x);
 // chart.cpp: a chart object in `rect`, its line in braille dots in a box, its labels in text.
 void DrawChart(struct Object *chart, const Rect &rect);
 // The list's entry under a screen row, or -1.
@@ -214,6 +233,14 @@ LONG RunRequester(TuiView &view, const std::wstring &title, CONST_STRPTR gadgets
 void RunConfigWindow(TuiView &view);
 bool StoredColours(const std::string &baseName);
 std::vector<std::wstring> AboutLines(struct Object *aboutWindow);
+
+// boxes.cpp: the list of the view's keys for a window, a modal box of its own.
+void RunKeyList(TuiView &view, struct Object *window);
+// keys.cpp: a text's editing keys as a field and the find line have them;
+// true when the text changed.
+bool EditText(std::wstring &text, size_t &cursor, LONG key, ULONG qualifiers);
+// terminal.cpp: bytes straight to the terminal (an escape sequence ncurses knows nothing of).
+void Terminal_Send(const std::string &bytes);
 
 // The view brought up on a test's streams (null when the screen cannot start).
 TuiView *StartTuiView(FILE *out, FILE *in, const char *type);

@@ -123,6 +123,9 @@
 // (MUIV_Application_Save_*, Object *object), this layer's own: stores that one
 // object's value into the stored set, which keeps every other value it holds.
 #define MUIM_Application_SaveObject       0x80431007UL
+// (Object *window), this layer's own: the view shows the list of its keys for
+// that window (the key map's and the window's menu command keys) until it is closed.
+#define MUIM_Application_ShowKeys         0x80431008UL
 
 #define MUIV_Application_ReturnID_Quit (-1)
 #define MUIV_Application_Save_ENV ((IPTR)0)

@@ -57,8 +57,9 @@ struct Object *ButtonOf(struct Object *object);
 // ---- menus (menus.cpp)
 // A menu item that is a separator bar.
 bool IsSeparator(struct Object *item);
-// How an item's command key reads beside it ("Ctrl+L"); empty for none.
-std::string CommandKeyText(struct Object *item);
+// How an item's command key reads beside it ("Ctrl+L"); empty for none, and
+// for one the view cannot send (`anyCharacter` false: a letter only).
+std::string CommandKeyText(struct Object *item, bool anyCharacter = true);
 
 // ---- the key map (keymap.cpp) and routing (route.cpp)
 // What has the focus when a key comes: the focus sets of a row are these ORed.
@@ -70,6 +71,7 @@ enum Focus : unsigned {
     FocusMenu = 16u,      // a menu of the bar is open (terminal; the desktop's menus are the toolkit's)
     FocusRequester = 32u, // a requester's gadgets
     FocusBusy = 64u,      // the application sleeps: a download runs
+    FocusFind = 128u,     // the find line under a table (the view's own)
 };
 const unsigned FocusInWindow = FocusNone | FocusField | FocusList | FocusButton;
 const unsigned FocusOutsideField = FocusNone | FocusList | FocusButton;
@@ -89,6 +91,12 @@ enum class Action {
     OpenMenu,       // a menu of the bar opens (KeyRoute::menu)
     MenuUp, MenuDown, MenuLeft, MenuRight, MenuChoose, MenuBack, MenuClose,
     GadgetPrevious, GadgetNext, GadgetChoose, GadgetCancel, GadgetByKey,
+    ShowKeys,       // the view's list of its keys (KeyListFor)
+    FindOpen,       // the find line opens under the table (KeyRoute::target: the list)
+    FindEdit,       // the find line edits its text; the row found follows (FindRow, step 0)
+    FindNext,       // the next row that holds the text (FindRow, step 1)
+    FindPrevious,   // the row before (FindRow, step -1)
+    FindClose,      // the find line closes; the row found stays active
 };
 
 // Key codes of a row beyond input.h's: a class of keys.
@@ -129,7 +137,8 @@ struct KeyRoute {
 };
 // Routes a key (in the platform's codes) typed into `window`, by the focus that
 // the input queued before it leaves; `menuOpen` while the view shows a menu.
-KeyRoute RouteKey(struct Object *window, LONG key, ULONG qualifiers, bool menuOpen = false);
+// `findOpen` while the view's find line has the keys.
+KeyRoute RouteKey(struct Object *window, LONG key, ULONG qualifiers, bool menuOpen = false, bool findOpen = false);
 // Does the model's share of a route; false when the action is the view's.
 bool HandToModel(const KeyRoute &route);
 
@@ -139,6 +148,12 @@ struct KeyHelp {
     std::string keys, does;
 };
 std::vector<KeyHelp> KeyList();
+// The key list a view shows for a window (F1): first every command key of the
+// window's menu that the view can send (`anyCharacter` false: letters only, as
+// a terminal sends Ctrl with a letter alone; focus 0), then KeyList's lines.
+std::vector<KeyHelp> KeyListFor(struct Object *window, bool anyCharacter);
+// The heading of a key list's lines of one focus ("In a text field").
+const char *FocusHeading(unsigned focus);
 
 // The list's cursor after a movement key, a page being `pageRows` entries;
 // MUIV_NList_Active_Off for an empty list.
@@ -249,6 +264,7 @@ struct CellLook {
     Tint tint = Tint::None;     // its colour, where the view has colours
     bool title = false;         // a cell of the title row
     bool changed = false;       // its text changed since the table before: it stands out (bold, reverse video)
+    bool found = false;         // it holds the find line's text (SetFindText): marked as a match
 };
 // How titles stand out on light and dark themes alike: by weight, underline
 // and reverse video, never by a fixed colour. A list's title row is bold
@@ -309,5 +325,25 @@ struct PlacedLabel {
 };
 std::vector<PlacedLabel> PlaceLabels(const std::vector<double> &centres, const std::vector<double> &widths, double gap,
                                      double left, double right);
+
+// ---- finding a row (find.cpp): both views' find lines search alike
+// TRUE when `cell` holds `text` (ASCII letters in either case; the double
+// quotes that enclose a whole cell do not count). An empty text holds nowhere.
+bool CellHolds(CONST_STRPTR cell, const std::string &text);
+struct FindResult {
+    LONG position = -1;   // the row found, or -1 for none
+    bool wrapped = false; // found only after going round the end (or the start)
+};
+// The row of `list` that holds `text` in a cell: step 0 the first at or after
+// `from`, 1 the first after it, -1 the last before it, going round the table's
+// end once. From -1: from the top (step 0 and 1) or the bottom (-1).
+FindResult FindRow(struct Object *list, const std::string &text, LONG from, int step);
+// What the status line says after a find: "" when nothing needs saying.
+std::string FindNote(const FindResult &result, const std::string &text, int step);
+// The text a view's find line looks for in `list` ("" when it is closed): the
+// matches in the rows shown are marked (CellLook::found).
+void SetFindText(struct Object *list, const std::string &text);
+// The cells of the list's entry at `position`, tab-separated, as both views copy a row.
+std::string RowText(struct Object *list, LONG position);
 
 } // namespace platform::present

@@ -39,6 +39,8 @@ public:
                          CONST_STRPTR gadgets, CONST_STRPTR text) = 0;
     virtual void Beep() = 0;
     virtual void OpenConfigWindow(struct Object *app) = 0;
+    // The list of the view's keys for `window` (MUIM_Application_ShowKeys), until the user closes it.
+    virtual void ShowKeys(struct Object *window) { (void)window; }
     // True while the configuration window stays open beside the windows (after
     // OpenConfigWindow returned); its closing then comes as Input_ConfigWindowClosed.
     virtual bool ConfigWindowOpen() { return false; }

@@ -34,6 +34,9 @@ std::vector<ColumnLook> ColumnLooks(struct Object *list, LONG columns)
     return looks;
 }
 
+// find.cpp: the cell holds what the list's find line looks for.
+bool CellFound(struct Object *list, CONST_STRPTR text);
+
 // The title row reads tidy like the rest but keeps to the left and takes no
 // tint: it names its column, and it stands out as a title.
 CellLook LookOfCell(struct Object *list, LONG row, LONG column, CONST_STRPTR text, const TableLook &look)
@@ -50,6 +53,7 @@ CellLook LookOfCell(struct Object *list, LONG row, LONG column, CONST_STRPTR tex
     if (look.tidy && cell.text == "N/A" && NumberColumn(list, column))
         cell.align = Align::Right;
     cell.changed = NList_CellMarks(list, row, column) & MUIV_NList_Mark_Changed;
+    cell.found = CellFound(list, text);
     return cell;
 }
 

@@ -138,6 +138,11 @@ void Aim(KeyRoute &route, struct Object *focusObject)
     case Action::MoveInList:
     case Action::ScrollColumns:
     case Action::CopyRow:
+    case Action::FindOpen:
+    case Action::FindEdit:
+    case Action::FindNext:
+    case Action::FindPrevious:
+    case Action::FindClose:
         route.target = ListOf(focusObject) ? ListOf(focusObject) : FirstList(route.window);
         break;
     case Action::OpenMenu:
@@ -145,17 +150,17 @@ void Aim(KeyRoute &route, struct Object *focusObject)
         break;
     default: route.target = route.window; break;
     }
-    bool lost = (route.action == Action::OpenMenu && route.menu < 0) ||
-                ((route.action == Action::MoveInList || route.action == Action::ScrollColumns ||
-                  route.action == Action::CopyRow || route.action == Action::EditField) &&
-                 !route.target);
+    bool listed = route.action == Action::MoveInList || route.action == Action::ScrollColumns ||
+                  route.action == Action::CopyRow || route.action == Action::EditField ||
+                  route.action == Action::FindOpen; // a find line already open keeps its keys
+    bool lost = (route.action == Action::OpenMenu && route.menu < 0) || (listed && !route.target);
     if (lost)
         route.action = Action::Ignore;
 }
 
 } // namespace
 
-KeyRoute RouteKey(struct Object *window, LONG key, ULONG qualifiers, bool menuOpen)
+KeyRoute RouteKey(struct Object *window, LONG key, ULONG qualifiers, bool menuOpen, bool findOpen)
 {
     KeyRoute route;
     route.window = window;
@@ -164,7 +169,10 @@ KeyRoute RouteKey(struct Object *window, LONG key, ULONG qualifiers, bool menuOp
     if (KindOf(window) != Kind::Window && KindOf(window) != Kind::Aboutmui)
         return route;
     struct Object *focusObject = Input_FocusAfterQueued(window);
-    route.focus = menuOpen ? FocusMenu : Sleeping(window) ? FocusBusy : FocusOf(focusObject);
+    route.focus = menuOpen    ? FocusMenu
+                  : Sleeping(window) ? FocusBusy
+                  : findOpen         ? FocusFind
+                                     : FocusOf(focusObject);
     for (const KeyBinding &row : KeyMap()) {
         if (!(row.focus & route.focus) || !KeyMatches(row.key, key) || !QualifiersMatch(row.qualifiers, qualifiers) ||
             !Holds(row.when, window, key))

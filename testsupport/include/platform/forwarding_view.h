@@ -25,6 +25,7 @@ public:
     void Beep() override { next->Beep(); }
     void OpenConfigWindow(struct Object *app) override { next->OpenConfigWindow(app); }
     bool ConfigWindowOpen() override { return next->ConfigWindowOpen(); }
+    void ShowKeys(struct Object *window) override { next->ShowKeys(window); }
     void Pump() override { next->Pump(); }
 
 protected:
