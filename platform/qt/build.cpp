@@ -170,8 +170,11 @@ QWidget *BuildListview(struct Object *object)
     auto *layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
     struct Object *list = reinterpret_cast<struct Object *>(Attr(object, MUIA_NListview_NList));
-    if (QWidget *view = WidgetOf(list))
+    if (QWidget *view = WidgetOf(list)) {
         layout->addWidget(view);
+        if (auto *table = dynamic_cast<ListView *>(view))
+            layout->addWidget(new FindBar(table)); // under the table, hidden until asked for
+    }
     return holder;
 }
 

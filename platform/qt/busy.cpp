@@ -110,6 +110,21 @@ void ShowConsole(struct Object *app, CONST_STRPTR text)
 
 } // namespace
 
+void ShowNote(QWidget *window, const QString &note)
+{
+    auto *main = dynamic_cast<WindowWidget *>(window);
+    struct Object *app = main && main->object ? Platform_Parent(main->object) : nullptr;
+    if (!app)
+        return;
+    // The note goes where the console line shows: the application's first window.
+    if (!note.isEmpty()) {
+        if (QStatusBar *bar = ConsoleBar(app))
+            bar->showMessage(note);
+        return;
+    }
+    ShowConsole(app, reinterpret_cast<CONST_STRPTR>(Attr(app, MUIA_Application_Console)));
+}
+
 void AttachConsole(struct Object *app)
 {
     if (QStatusBar *bar = ConsoleBar(app))

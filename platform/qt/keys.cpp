@@ -134,8 +134,11 @@ bool HandleKey(QWidget *receiver, QKeyEvent *event, present::KeyRoute &route)
     ULONG qualifiers = 0;
     if (!window || !window->object || !PlatformKey(event, code, qualifiers))
         return false; // dialogs of Qt's own, keys of no use here
-    route = present::RouteKey(window->object, code, qualifiers);
+    FindBar *find = FindBarOf(receiver);
+    route = present::RouteKey(window->object, code, qualifiers, false, find && find->HasKeys());
     InputFrom own(CurrentQtView());
+    if (!find && window->statusBar())
+        ShowNote(window, QString()); // what the view said of the key before is done with
     // Holding a control key down works its button once.
     if (route.action == present::Action::ToModel && event->isAutoRepeat() && code >= INPUTKEY_SPACE)
         return true;
@@ -153,6 +156,24 @@ bool HandleKey(QWidget *receiver, QKeyEvent *event, present::KeyRoute &route)
             list->CopyActiveRow();
         return true;
     case present::Action::OpenMenu: OpenMenu(window, route.menu); return true;
+    case present::Action::ShowKeys:
+        if (QtView *view = CurrentQtView())
+            view->ShowKeys(window->object);
+        return true;
+    case present::Action::FindOpen:
+        if (auto *list = dynamic_cast<ListView *>(WidgetOf(route.target)); list && list->findBar)
+            list->findBar->Open();
+        return true;
+    case present::Action::FindEdit: return false; // the find line's field edits itself
+    case present::Action::FindNext:
+    case present::Action::FindPrevious:
+        if (find)
+            find->Step(route.action == present::Action::FindNext ? 1 : -1);
+        return true;
+    case present::Action::FindClose:
+        if (find)
+            find->Close();
+        return true;
     default: return false; // not a key of the layer's: Qt's own handling
     }
 }

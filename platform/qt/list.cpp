@@ -66,18 +66,6 @@ const CellText &ListModel::Cell(int row, int column) const
     return size_t(column) < cells.size() ? cells[size_t(column)] : NoCell;
 }
 
-QStringList ListModel::WholeRow(int row) const
-{
-    QStringList cells;
-    if (row < 0 || row >= rows)
-        return cells;
-    std::vector<CONST_STRPTR> texts(size_t(columns > 0 ? columns : 1), nullptr);
-    LONG got = NList_DisplayRow(list, row, texts.data(), LONG(texts.size()));
-    for (LONG i = 0; i < columns; i++)
-        cells << (i < got && texts[size_t(i)] ? QString::fromUtf8(texts[size_t(i)]) : QString());
-    return cells;
-}
-
 QVariant ListModel::data(const QModelIndex &index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rows || index.column() >= columns)
@@ -300,7 +288,8 @@ void ListView::CopyActiveRow()
     QModelIndex current = currentIndex();
     if (!current.isValid())
         return;
-    QApplication::clipboard()->setText(listModel->WholeRow(current.row()).join(QLatin1Char('\t')));
+    // The same text the terminal copies: the presentation layer's.
+    QApplication::clipboard()->setText(QString::fromUtf8(present::RowText(list, current.row()).c_str()));
 }
 
 QSize ListView::sizeHint() const

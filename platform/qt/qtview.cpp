@@ -277,6 +277,12 @@ void QtView::Beep()
 
 bool QtView::ConfigWindowOpen() { return ConfigWindowShown(); }
 
+void QtView::ShowKeys(struct Object *window)
+{
+    Peer *peer = window ? Find(window) : nullptr;
+    RunKeyList(peer ? peer->widget.data() : nullptr, window);
+}
+
 // The window stays open beside the others: its closing is the user's input,
 // which the program may wait for (an automatic refresh does).
 void QtView::OpenConfigWindow(struct Object *app)

@@ -51,6 +51,7 @@ public:
     void Beep() override;
     void OpenConfigWindow(struct Object *app) override;
     bool ConfigWindowOpen() override;
+    void ShowKeys(struct Object *window) override;
     void Pump() override; // busy.cpp
 
     Peer *Find(struct Object *object);

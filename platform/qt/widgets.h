@@ -106,7 +106,6 @@ public:
     Synced Sync();
     const std::vector<CellText> &Row(int row) const;
     const CellText &Cell(int row, int column) const; // row -1: the title row
-    QStringList WholeRow(int row) const;              // the cells' whole texts
     bool HasTitle() const { return hasTitle; }
     bool HasBar(int column) const;
     // The configuration window's table settings; shown from the next Sync.
@@ -126,11 +125,15 @@ private:
     mutable std::unordered_map<int, std::vector<CellText>> cache;
 };
 
+class FindBar;
+
 class ListView : public QTableView {
 public:
     explicit ListView(struct Object *list);
     struct Object *list;
     ListModel *Model() const { return listModel; }
+    // The find line under the table (find.cpp), made with the listview that holds the table.
+    FindBar *findBar = nullptr;
     // Brings the view up to date with the object model (rows, then the active entry).
     void Sync();
     // The model's active entry: shown without reporting it back.
@@ -186,6 +189,27 @@ private:
     LONG pendingFirst = 0;
     void ApplyFirst(LONG first);
 };
+
+// The find line under a table (find.cpp): hidden until Ctrl+F or "/"; while
+// its field has the focus it has the keys. What it finds becomes the list's
+// active row; what needs saying goes on the status line.
+class FindBar : public QFrame {
+public:
+    explicit FindBar(ListView *list);
+    ListView *list;
+    QLineEdit *edit;
+    void Open();
+    void Close();             // the row found stays active
+    void Step(int step);      // 0: from the active row on, as typed; 1 the next; -1 the one before
+    bool HasKeys() const;     // its field has the focus
+};
+// The find line whose field `widget` is, or null.
+FindBar *FindBarOf(QWidget *widget);
+// The key list of a window (F1, Project > Keys...), a modal dialog over it (find.cpp).
+void RunKeyList(QWidget *parent, struct Object *window);
+// A word of the view's own on the status line in place of the console line
+// until the next key, or the console line again when `note` is empty (busy.cpp).
+void ShowNote(QWidget *window, const QString &note);
 
 // The rows of one form (the form plan's FormRows) get the same column
 // widths, kept so while their contents change.
