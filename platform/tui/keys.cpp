@@ -219,6 +219,11 @@ bool PlatformKey(int key, bool function, bool alt, LONG &code, ULONG &qualifiers
             code = INPUTKEY_F(key - KEY_F0);
             return true;
         }
+        if (key >= KEY_F(13) && key <= KEY_F(24)) { // the terminal's F13 to F24: Shift with F1 to F12
+            code = INPUTKEY_F(key - KEY_F0 - 12);
+            qualifiers |= INPUTQUAL_SHIFT;
+            return true;
+        }
         return false;
     }
     switch (key) {

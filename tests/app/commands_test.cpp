@@ -379,4 +379,24 @@ TEST_F(Commands, EscapeHidesTheEntryView)
     EXPECT_EQ(run.stepsRun, 5u);
 }
 
+// Project > Keys... asks the view in use for the list of its keys for the main window.
+TEST_F(Commands, KeysItemAsksTheViewForItsKeyList)
+{
+    struct KeyListAsked : platform::ForwardingView {
+        using ForwardingView::ForwardingView;
+        void ShowKeys(struct Object *window) override { windows.push_back(window); }
+        std::vector<struct Object *> windows;
+    } view(platform::CurrentView());
+    platform::SetView(&view);
+    Outcome run = RunMain({
+        [] { ChooseMenu("Keys..."); },
+        [&] {
+            EXPECT_EQ(view.windows, std::vector<struct Object *>{MainWindow});
+            ChooseMenu("Quit");
+        },
+    });
+    platform::SetView(nullptr);
+    EXPECT_EQ(run.stepsRun, 2u);
+}
+
 } // namespace

@@ -20,7 +20,8 @@
 namespace keycases {
 
 enum class Window { Main, Settings };
-enum class Focus { Nothing, Symbols, Tags, Table, GetQuote, DefaultSymbols };
+// FindLine: the table, then Ctrl+F through the view, so that the find line has the keys.
+enum class Focus { Nothing, Symbols, Tags, Table, GetQuote, DefaultSymbols, FindLine };
 
 struct KeyCase {
     const char *name;
@@ -67,6 +68,24 @@ const KeyCase Cases[] = {
     {"AltWithNoMenusLetterDoesNothing", Window::Main, Focus::Nothing, 'g', Alt, Action::Ignore, 0},
     {"F10WithoutAMenuBarDoesNothing", Window::Settings, Focus::Nothing, INPUTKEY_F(10), 0, Action::Ignore, 0},
     {"ButtonLetterInADialog", Window::Settings, Focus::Nothing, 'u', 0, Action::ToModel, CMD_SETTINGS_USE},
+    {"ReturnInTheSymbolsWorksGetQuote", Window::Main, Focus::Symbols, INPUTKEY_RETURN, 0, Action::ToModel,
+     CMD_GET_QUOTE},
+    {"ReturnInTheTagsWorksGetQuote", Window::Main, Focus::Tags, INPUTKEY_RETURN, 0, Action::ToModel, CMD_GET_QUOTE},
+    {"ReturnInADialogsFieldDoesNothing", Window::Settings, Focus::DefaultSymbols, INPUTKEY_RETURN, 0, Action::ToModel,
+     0},
+    {"CtrlFOpensTheFindLine", Window::Main, Focus::Table, 'f', Ctrl, Action::FindOpen, 0},
+    {"CtrlFInAFieldOpensTheFindLine", Window::Main, Focus::Symbols, 'f', Ctrl, Action::FindOpen, 0},
+    {"SlashOpensTheFindLine", Window::Main, Focus::Nothing, '/', 0, Action::FindOpen, 0},
+    {"SlashInAFieldIsTyping", Window::Main, Focus::Tags, '/', 0, Action::EditField, 0},
+    {"QuestionMarkInAFieldIsTyping", Window::Main, Focus::Symbols, '?', 0, Action::EditField, 0},
+    {"SlashWhereNoTableIsDoesNothing", Window::Settings, Focus::Nothing, '/', 0, Action::Ignore, 0},
+    {"LetterInTheFindLineIsNoButton", Window::Main, Focus::FindLine, 'g', 0, Action::FindEdit, 0},
+    {"ReturnInTheFindLineFindsTheNext", Window::Main, Focus::FindLine, INPUTKEY_RETURN, 0, Action::FindNext, 0},
+    {"F3InTheFindLineFindsTheNext", Window::Main, Focus::FindLine, INPUTKEY_F(3), 0, Action::FindNext, 0},
+    {"ShiftF3InTheFindLineFindsThePrevious", Window::Main, Focus::FindLine, INPUTKEY_F(3), Shift,
+     Action::FindPrevious, 0},
+    {"EscapeClosesTheFindLine", Window::Main, Focus::FindLine, INPUTKEY_ESCAPE, 0, Action::FindClose, 0},
+    {"CommandKeyInTheFindLine", Window::Main, Focus::FindLine, 'p', Ctrl, Action::CommandKey, CMD_TAG_HELP},
 };
 
 inline struct Object *WindowObject(Window window) { return window == Window::Main ? MainWindow : SettingsWindow; }
@@ -79,6 +98,7 @@ inline struct Object *FocusObject(Focus focus)
     case Focus::Table: return QuoteList;
     case Focus::GetQuote: return Platform_Parent(GetQuoteButton); // the group in the cycle chain
     case Focus::DefaultSymbols: return DefaultSymbolField;
+    case Focus::FindLine: return QuoteList;
     default: return nullptr;
     }
 }

@@ -8,13 +8,21 @@
 #include "key_cases.h"
 #include "qtview.h"
 
+#include <table/table.h>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -39,7 +47,8 @@ std::unique_ptr<QKeyEvent> QtKey(LONG code, ULONG qualifiers)
         {INPUTKEY_RETURN, 0, Qt::Key_Return},             {INPUTKEY_ESCAPE, 0, Qt::Key_Escape},
         {INPUTKEY_UP, 0, Qt::Key_Up},                     {INPUTKEY_DOWN, 0, Qt::Key_Down},
         {INPUTKEY_PAGEDOWN, 0, Qt::Key_PageDown},         {INPUTKEY_LEFT, 0, Qt::Key_Left},
-        {INPUTKEY_F(10), 0, Qt::Key_F10},
+        {INPUTKEY_F(10), 0, Qt::Key_F10},                 {INPUTKEY_F(3), 0, Qt::Key_F3},
+        {INPUTKEY_F(3), INPUTQUAL_SHIFT, Qt::Key_F3},     {INPUTKEY_F(1), 0, Qt::Key_F1},
     };
     for (const auto &known : keys)
         if (known.code == code && known.shift == (qualifiers & INPUTQUAL_SHIFT))
@@ -88,6 +97,10 @@ TEST_P(QtKeys, TakesTheRouteOfTheKeyMap)
     }
     SetAttrs(keycases::WindowObject(c.window), MUIA_Window_ActiveObject, keycases::FocusObject(c.focus));
     Settle();
+    if (c.focus == keycases::Focus::FindLine) {
+        ASSERT_EQ(Press(MainWindow, 'f', INPUTQUAL_COMMAND).action, platform::present::Action::FindOpen);
+        Settle();
+    }
     platform::present::KeyRoute route = Press(keycases::WindowObject(c.window), c.key, c.qualifiers);
     EXPECT_EQ(route.action, c.action) << c.name;
     EXPECT_EQ(Ids(), c.id ? std::vector<LONG>{c.id} : std::vector<LONG>{}) << c.name;
@@ -112,6 +125,85 @@ TEST_F(QtKeyEntry, KeysTypedInARowFollowTheFocusTheKeysBeforeThemLeft)
     Settle();
     EXPECT_EQ(dynamic_cast<QLineEdit *>(W(SymbolField))->text(), QStringLiteral("go"));
     EXPECT_EQ(W(MainWindow)->focusWidget(), W(Platform_Parent(GetQuoteButton)));
+}
+
+// F1 (and Project > Keys...) lists the keys in a dialog over the window: the
+// menu's command keys one by one, then the key map's; Escape closes it.
+TEST_F(QtKeyEntry, F1ListsTheKeysOfTheMapAndTheMenu)
+{
+    QStringList shown;
+    bool closed = false;
+    QTimer::singleShot(0, [&] {
+        QWidget *dialog = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->objectName() == QStringLiteral("keyList") && top->isVisible())
+                dialog = top;
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Keys"));
+        auto *keys = dialog->findChild<QTreeWidget *>();
+        ASSERT_NE(keys, nullptr);
+        for (QTreeWidgetItemIterator at(keys); *at; ++at)
+            shown << (*at)->text(0) + QLatin1Char('|') + (*at)->text(1);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        closed = true;
+    });
+    EXPECT_EQ(Press(MainWindow, INPUTKEY_F(1), 0).action, platform::present::Action::ShowKeys);
+    EXPECT_TRUE(closed);
+    for (const char *wanted : {"Menu items|", "Ctrl+L|Stock Exchange Help", "Ctrl+?|About...",
+                               "Ctrl+R|Refresh Automatically", "F1|lists the keys", "In the find line|"})
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(wanted))) << wanted << "\n"
+                                                              << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Ids(), std::vector<LONG>{});
+}
+
+// Ctrl+F opens the find line under the table and gives it the keys: what is
+// typed makes the row that holds it active, Return goes on (round the end,
+// said on the status line), Escape closes it and the row stays.
+TEST_F(QtKeyEntry, FindLineFindsRowsAsTheUserTypes)
+{
+    char path[] = "/tmp/tickerlens-find-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const char table[] = "Symbol,Name\nGOOG,Alphabet\nCSCO,Cisco\nGOOG.F,Alphabet Frankfurt\n";
+    ASSERT_EQ(write(fd, table, sizeof table - 1), ssize_t(sizeof table - 1));
+    close(fd);
+    ShowTable(path);
+    unlink(path);
+    Settle();
+    auto active = [] { return LONG(SIPTR(platform::qt::Attr(QuoteList, MUIA_NList_Active))); };
+    SetAttrs(MainWindow, MUIA_Window_ActiveObject, QuoteList);
+    Settle();
+    Press(MainWindow, 'f', INPUTQUAL_COMMAND);
+    Settle();
+    auto *find = W(MainWindow)->findChild<QLineEdit *>(QStringLiteral("findLine"));
+    ASSERT_NE(find, nullptr);
+    EXPECT_TRUE(find->isVisible());
+    EXPECT_TRUE(find->hasFocus());
+    for (char c : std::string("alpha"))
+        Press(MainWindow, c, 0);
+    Settle();
+    EXPECT_EQ(find->text(), QStringLiteral("alpha"));
+    EXPECT_EQ(Ids(), std::vector<LONG>{}) << "no letter reached a button";
+    EXPECT_EQ(active(), 0);
+    Press(MainWindow, INPUTKEY_RETURN, 0);
+    Ids();
+    EXPECT_EQ(active(), 2);
+    Press(MainWindow, INPUTKEY_RETURN, 0);
+    Ids();
+    EXPECT_EQ(active(), 0);
+    auto *window = dynamic_cast<QMainWindow *>(W(MainWindow));
+    EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("Found from the top again"));
+    Press(MainWindow, INPUTKEY_F(3), INPUTQUAL_SHIFT);
+    Ids();
+    EXPECT_EQ(active(), 2);
+    Press(MainWindow, INPUTKEY_ESCAPE, 0);
+    Settle();
+    EXPECT_FALSE(find->isVisible());
+    EXPECT_EQ(Ids(), std::vector<LONG>{});
+    EXPECT_EQ(active(), 2) << "the row found stays active";
+    IPTR symbols = 0;
+    GetAttr(MUIA_String_Contents, SymbolField, &symbols);
+    EXPECT_STREQ(reinterpret_cast<CONST_STRPTR>(symbols), "");
 }
 
 } // namespace

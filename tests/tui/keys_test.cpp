@@ -35,7 +35,8 @@ CursesKey Curses(LONG code, ULONG qualifiers)
         {INPUTKEY_RETURN, 0, '\r', false},               {INPUTKEY_ESCAPE, 0, 27, false},
         {INPUTKEY_UP, 0, KEY_UP, true},                  {INPUTKEY_DOWN, 0, KEY_DOWN, true},
         {INPUTKEY_PAGEDOWN, 0, KEY_NPAGE, true},         {INPUTKEY_LEFT, 0, KEY_LEFT, true},
-        {INPUTKEY_F(10), 0, KEY_F(10), true},
+        {INPUTKEY_F(10), 0, KEY_F(10), true},            {INPUTKEY_F(3), 0, KEY_F(3), true},
+        {INPUTKEY_F(3), INPUTQUAL_SHIFT, KEY_F(15), true},
     };
     for (const auto &known : keys)
         if (known.code == code && known.shift == (qualifiers & INPUTQUAL_SHIFT))
@@ -71,6 +72,9 @@ TEST_P(TuiKeys, TakesTheRouteOfTheKeyMap)
     SetAttrs(keycases::WindowObject(c.window), MUIA_Window_ActiveObject, keycases::FocusObject(c.focus), TAG_DONE);
     Apply();
     Screen(); // laid out, as a person sees it before pressing the key
+    if (c.focus == keycases::Focus::FindLine) {
+        ASSERT_EQ(Press(Curses('f', INPUTQUAL_COMMAND)).action, platform::present::Action::FindOpen);
+    }
     platform::present::KeyRoute route = Press(Curses(c.key, c.qualifiers));
     EXPECT_EQ(route.action, c.action) << c.name;
     std::vector<LONG> ids = Apply();

@@ -21,6 +21,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 
 void TuiScreen::SetUp()
@@ -52,13 +53,41 @@ void TuiScreen::StartTerminal(int height, int width)
         char buffer[65536];
         while (!stop) {
             struct pollfd fd = {master, POLLIN, 0};
-            if (poll(&fd, 1, 20) > 0 && read(master, buffer, sizeof buffer) <= 0)
+            if (poll(&fd, 1, 20) <= 0)
+                continue;
+            ssize_t got = read(master, buffer, sizeof buffer);
+            if (got <= 0)
                 break;
+            std::lock_guard<std::mutex> lock(outputLock);
+            output.append(buffer, static_cast<size_t>(got));
+            if (output.size() > 65536)
+                output.erase(0, output.size() - 65536);
         }
     });
     view = platform::tui::StartTuiView(out, in, "xterm-256color");
     ASSERT_NE(view, nullptr) << "ncurses did not start on the pseudo-terminal";
     platform::SetView(view);
+}
+
+std::string TuiScreen::TerminalOutput(const std::string &awaited)
+{
+    // The drain reads what the program wrote as soon as it is there; a loaded
+    // machine may keep it from doing so for a while.
+    for (int tries = 0; tries < 400; ++tries) {
+        {
+            std::lock_guard<std::mutex> lock(outputLock);
+            if (awaited.empty() || output.find(awaited) != std::string::npos) {
+                std::string taken;
+                taken.swap(output);
+                return taken;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::lock_guard<std::mutex> lock(outputLock);
+    std::string taken;
+    taken.swap(output);
+    return taken;
 }
 
 void TuiScreen::BuildApp()

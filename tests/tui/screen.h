@@ -13,6 +13,7 @@
 #include <exec/types.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +46,10 @@ protected:
     // The model's answers to queued input: identifiers until none is left.
     std::vector<LONG> Apply();
 
+    // The bytes the program sent to the terminal since the last call (the last
+    // 64 KiB of them), once they hold `awaited` (or after two seconds).
+    std::string TerminalOutput(const std::string &awaited = "");
+
     platform::tui::TuiView *view = nullptr;
     int master = -1;
     int screenRows = 0, screenColumns = 0;
@@ -55,6 +60,8 @@ private:
     FILE *out = nullptr, *in = nullptr;
     std::thread drain;
     std::atomic<bool> stop{false};
+    std::mutex outputLock;
+    std::string output; // what the drain read, for TerminalOutput
 };
 
 // A table file in the run's folder: `text` as it stands; returns its host path.

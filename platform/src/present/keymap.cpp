@@ -87,6 +87,7 @@ const std::vector<KeyBinding> Map = {
     {InWindow | Find, KeyAny, Alt | AnyShift, When::Always, Action::Ignore, nullptr, nullptr},
     {Find, KeyAny, AnyShift, When::Always, Action::FindEdit, "other keys in the find line",
      "edit the text; the first row from the active one that holds it becomes active"},
+    {Find, KeyAny, AnyQualifiers, When::Always, Action::Ignore, nullptr, nullptr},
     {InWindow, INPUTKEY_RETURN, AnyShift, When::Always, Action::ToModel, "Return",
      "works the active button; on the table, shows the row"},
     {OutsideField, INPUTKEY_ESCAPE, 0, When::Dialog, Action::CloseWindow, "Escape", "closes a dialog"},
@@ -108,6 +109,23 @@ const std::vector<KeyBinding> Map = {
      "works that button (Space: the active one)"},
     {InWindow, KeyAny, AnyQualifiers, When::Always, Action::Native, nullptr, nullptr},
 };
+
+// The rows that say what they do and that `keep` takes, one line each, rows
+// of one focus that do the same joined.
+template <class Keep> std::vector<KeyHelp> ListRows(Keep &&keep)
+{
+    std::vector<KeyHelp> lines;
+    for (const KeyBinding &row : Map) {
+        if (!row.keys || !row.does || !keep(row))
+            continue;
+        if (!lines.empty() && lines.back().focus == row.focus && lines.back().does == row.does) {
+            lines.back().keys += std::string(", ") + row.keys;
+            continue;
+        }
+        lines.push_back({row.focus, row.keys, row.does});
+    }
+    return lines;
+}
 
 } // namespace
 
@@ -148,29 +166,24 @@ std::vector<KeyHelp> KeyListFor(struct Object *window, bool anyCharacter)
             if (Platform_ChildCount(child) > 0)
                 parents.push_back(child);
             std::string key = CommandKeyText(child, anyCharacter);
-            if (!key.empty() && !IsSeparator(child))
-                lines.push_back({0, key, TextAttr(child, MUIA_Menuitem_Title)});
+            CONST_STRPTR title = TextAttr(child, MUIA_Menuitem_Title);
+            if (!key.empty() && !IsSeparator(child) && title)
+                lines.push_back({0, key, title});
         }
     }
-    for (const KeyHelp &line : KeyList())
-        if (line.keys != "Ctrl+key") // the command keys are named one by one above
-            lines.push_back(line);
+    // The command keys are named one by one above; a terminal cannot tell
+    // Shift+Return from Return.
+    std::vector<KeyHelp> rest = ListRows([&](const KeyBinding &row) {
+        return row.when != When::CommandKey &&
+               (anyCharacter || !(row.key == INPUTKEY_RETURN && (row.qualifiers & INPUTQUAL_SHIFT)));
+    });
+    lines.insert(lines.end(), rest.begin(), rest.end());
     return lines;
 }
 
 std::vector<KeyHelp> KeyList()
 {
-    std::vector<KeyHelp> lines;
-    for (const KeyBinding &row : Map) {
-        if (!row.keys || !row.does)
-            continue;
-        if (!lines.empty() && lines.back().focus == row.focus && lines.back().does == row.does) {
-            lines.back().keys += std::string(", ") + row.keys;
-            continue;
-        }
-        lines.push_back({row.focus, row.keys, row.does});
-    }
-    return lines;
+    return ListRows([](const KeyBinding &) { return true; });
 }
 
 } // namespace platform::present
