@@ -189,6 +189,12 @@ void CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         item.font.setBold(true);
         item.fontMetrics = QFontMetrics(item.font);
     }
+    if (cell.look.found) { // a match of the find line: underlined on a tint of the theme's highlight
+        item.font.setUnderline(true);
+        QColor tint = item.palette.color(QPalette::Highlight);
+        tint.setAlpha(70);
+        item.backgroundBrush = tint;
+    }
     item.text = Fitted(item, index, nullptr);
     item.displayAlignment = AlignmentOf(cell.look.align) | Qt::AlignVCenter;
     const QWidget *widget = option.widget;

@@ -105,14 +105,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, FindRows, ::testing::ValuesIn(FindCases),
 TEST_F(Find, MatchesAreMarkedWhileTheFindLineLooksForThem)
 {
     auto found = [&](LONG row, LONG column) {
-        return present::LookOfCell(list, row, column, Rows[size_t(row)][size_t(column)]).found;
+        return present::LookOfCell(list, row, column, Rows[size_t(row)][size_t(column)], present::TableLook()).found;
     };
     EXPECT_FALSE(found(0, 0)) << "nothing looked for";
     present::SetFindText(list, "GOO");
     EXPECT_TRUE(found(0, 0));
     EXPECT_FALSE(found(0, 1));
     EXPECT_TRUE(found(4, 0));
-    EXPECT_FALSE(present::LookOfCell(list, -1, 0, "goo").found) << "the title row is no match";
+    EXPECT_FALSE(present::LookOfCell(list, -1, 0, "goo", present::TableLook()).found) << "the title row is no match";
     present::SetFindText(list, "");
     EXPECT_FALSE(found(0, 0)) << "closed";
 }

@@ -7,6 +7,7 @@
 
 #include "key_cases.h"
 #include "qtview.h"
+#include "widgets.h"
 
 #include <table/table.h>
 
@@ -185,6 +186,10 @@ TEST_F(QtKeyEntry, FindLineFindsRowsAsTheUserTypes)
     EXPECT_EQ(find->text(), QStringLiteral("alpha"));
     EXPECT_EQ(Ids(), std::vector<LONG>{}) << "no letter reached a button";
     EXPECT_EQ(active(), 0);
+    auto *listView = dynamic_cast<platform::qt::ListView *>(W(QuoteList));
+    ASSERT_NE(listView, nullptr);
+    EXPECT_TRUE(listView->Model()->Cell(0, 1).look.found) << "the match is marked";
+    EXPECT_FALSE(listView->Model()->Cell(1, 1).look.found);
     Press(MainWindow, INPUTKEY_RETURN, 0);
     Ids();
     EXPECT_EQ(active(), 2);
@@ -199,6 +204,7 @@ TEST_F(QtKeyEntry, FindLineFindsRowsAsTheUserTypes)
     Press(MainWindow, INPUTKEY_ESCAPE, 0);
     Settle();
     EXPECT_FALSE(find->isVisible());
+    EXPECT_FALSE(listView->Model()->Cell(0, 1).look.found) << "closed: nothing marked";
     EXPECT_EQ(Ids(), std::vector<LONG>{});
     EXPECT_EQ(active(), 2) << "the row found stays active";
     IPTR symbols = 0;
