@@ -51,7 +51,7 @@ CellText ShownCell(const present::CellLook &look)
         }
         cell.bold = std::move(bold);
     }
-    cell.look = {look.align, look.tint, look.changed};
+    cell.look = {look.align, look.tint, look.changed, look.found};
     return cell;
 }
 

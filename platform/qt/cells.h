@@ -29,6 +29,7 @@ struct PaintedLook {
     present::Align align = present::Align::Left;
     present::Tint tint = present::Tint::None;
     bool changed = false;
+    bool found = false; // holds what the find line looks for
 };
 
 struct CellText {
