@@ -31,7 +31,9 @@ std::string Lowered(const std::string &text)
     return lowered;
 }
 
-// `lowered` is already in lower case: each cell is read once, left to right.
+// `lowered` is already in lower case. The cell's length comes first (a fast
+// pass of the C library's), then one comparison a byte finds where a match may
+// start: for a letter, the byte with its case bit set is the letter itself.
 bool HoldsLowered(CONST_STRPTR cell, const std::string &lowered)
 {
     if (!cell || lowered.empty())
@@ -42,12 +44,15 @@ bool HoldsLowered(CONST_STRPTR cell, const std::string &lowered)
         ++begin;
         --end;
     }
-    size_t wanted = lowered.size();
+    const size_t wanted = lowered.size();
     if (static_cast<size_t>(end - begin) < wanted)
         return false;
-    const char first = lowered[0];
-    for (const char *at = begin; at + wanted <= end; ++at) {
-        if (Lower(*at) != first)
+    const unsigned char first = static_cast<unsigned char>(lowered[0]);
+    const bool letter = first >= 'a' && first <= 'z';
+    const unsigned char fold = letter ? 0x20 : 0;
+    const char *last = end - wanted;
+    for (const char *at = begin; at <= last; ++at) {
+        if ((static_cast<unsigned char>(*at) | fold) != first)
             continue;
         size_t i = 1;
         while (i < wanted && Lower(at[i]) == lowered[i])
