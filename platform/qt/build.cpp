@@ -21,6 +21,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QStyle>
 
 
 namespace platform::qt {
@@ -223,6 +224,22 @@ void BuildMenus(WindowWidget *window, struct Object *strip)
     }
 }
 
+// The fields the plan wants to show some characters at least, now that their window is known.
+void WidenFields(struct Object *object)
+{
+    if (!object)
+        return;
+    if (int chars = present::FieldChars(object))
+        if (auto *field = dynamic_cast<TextField *>(WidgetOf(object))) {
+            QMargins margins = field->textMargins();
+            int frame = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field);
+            field->setMinimumWidth(field->fontMetrics().averageCharWidth() * chars + margins.left() +
+                                   margins.right() + 2 * frame + 4);
+        }
+    for (LONG i = 0; i < Platform_ChildCount(object); i++)
+        WidenFields(Platform_Child(object, i));
+}
+
 QWidget *BuildWindow(struct Object *object, bool about)
 {
     auto *window = new WindowWidget(object, ULONG(Attr(object, MUIA_Window_ID)));
@@ -237,6 +254,7 @@ QWidget *BuildWindow(struct Object *object, bool about)
     window->setCentralWidget(central);
     if (struct Object *strip = reinterpret_cast<struct Object *>(Attr(object, MUIA_Window_Menustrip)))
         BuildMenus(window, strip);
+    WidenFields(reinterpret_cast<struct Object *>(Attr(object, MUIA_Window_RootObject)));
     CONST_STRPTR title = TextAttr(object, MUIA_Window_Title);
     window->setWindowTitle(title ? QString::fromUtf8(title)
                                  : about ? QStringLiteral("About MUI") : QString());
@@ -368,9 +386,15 @@ void QtView::ChangedWindow(Peer &peer, ULONG attribute, IPTR value)
     case MUIA_Window_Open:
         if (value && !window->isVisible()) {
             SyncLists();
-            SetTransientOwner(window, OwnerOf(peer.object));
-            window->SetUserSized(RecallPlace(window, baseName, window->windowId));
+            QWidget *owner = OwnerOf(peer.object);
+            SetTransientOwner(window, owner);
+            bool placed = false;
+            window->SetUserSized(RecallPlace(window, baseName, window->windowId, &placed));
+            if (!placed)
+                CentreOver(window, owner); // the first time; then where the user left it
             window->show();
+            if (!placed)
+                CentreOver(window, owner); // at the size showing it settled on
             window->NoteOwnSize();
             window->raise();
             window->activateWindow();

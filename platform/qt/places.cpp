@@ -5,7 +5,8 @@
 // A Wayland compositor places the windows itself: there only the size is
 // applied and stored, and the position stored by an X session is kept.
 // Windows other than the main one are transient for it, so the window
-// manager or compositor keeps them over it.
+// manager or compositor keeps them over it; one with no place yet opens
+// centred over it.
 #include "qtview.h"
 
 #include <platform/store.h>
@@ -13,6 +14,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace platform::qt {
 
@@ -57,8 +60,10 @@ void SetTransientOwner(QWidget *window, QWidget *owner)
         handle->setTransientParent(owner && owner != window ? owner->windowHandle() : nullptr);
 }
 
-bool RecallPlace(QWidget *window, const QString &baseName, ULONG windowId)
+bool RecallPlace(QWidget *window, const QString &baseName, ULONG windowId, bool *placed)
 {
+    if (placed)
+        *placed = false;
     if (!windowId)
         return false;
     std::map<std::string, std::string> places;
@@ -71,6 +76,8 @@ bool RecallPlace(QWidget *window, const QString &baseName, ULONG windowId)
     int user = 1;
     if (!ParsePlace(found->second, place, user))
         return false;
+    if (placed)
+        *placed = true;
     // A place on a screen that is gone would hide the window: keep the size only.
     bool onScreen = false;
     for (QScreen *screen : QGuiApplication::screens())
@@ -80,6 +87,23 @@ bool RecallPlace(QWidget *window, const QString &baseName, ULONG windowId)
     else
         window->resize(place.size());
     return user != 0;
+}
+
+void CentreOver(QWidget *window, QWidget *owner)
+{
+    if (!owner || owner == window || !owner->isVisible() || !ClientPlacesWindows())
+        return; // a compositor places a transient window itself
+    if (!window->isVisible())
+        window->adjustSize();
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(owner->frameGeometry().center());
+    // Kept on the owner's screen, its top left corner in sight.
+    if (QScreen *screen = owner->screen()) {
+        QRect room = screen->availableGeometry();
+        frame.moveLeft(std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() - frame.width())));
+        frame.moveTop(std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() - frame.height())));
+    }
+    window->move(frame.topLeft());
 }
 
 void KeepPlace(QWidget *window, const QString &baseName, ULONG windowId, bool userSized)

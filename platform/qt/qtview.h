@@ -101,7 +101,10 @@ bool ConfigWindowShown();
 // The place of the window with this identifier: restored before showing (true
 // when the user had given it its size), stored on closing. Where the
 // windowing system places the windows itself (Wayland) only the size.
-bool RecallPlace(QWidget *window, const QString &baseName, ULONG windowId);
+// `placed`, when given, says whether a place was stored for it at all.
+bool RecallPlace(QWidget *window, const QString &baseName, ULONG windowId, bool *placed = nullptr);
+// A window that has no place yet opens centred over its owner (where the view places windows).
+void CentreOver(QWidget *window, QWidget *owner);
 void KeepPlace(QWidget *window, const QString &baseName, ULONG windowId, bool userSized);
 bool ClientPlacesWindows();
 // Makes `window` transient for `owner` (none when null), before it is shown.

@@ -236,7 +236,8 @@ Size Measure(TuiView &view, struct Object *object)
         size.h = 1;
         break;
     case present::ViewKind::Field:
-        size.w = FieldMinWidth;
+        // The brackets around it, and a cell for the cursor after its last character.
+        size.w = std::max(FieldMinWidth, present::FieldChars(object) + 3);
         size.h = 1;
         break;
     case present::ViewKind::List:

@@ -48,6 +48,36 @@ TEST_F(QtTest, WindowComesBackWhereItWasLeft)
     EXPECT_EQ(MainWindowWidget()->geometry().topLeft(), left.topLeft());
 }
 
+// The settings window opens centred over the main window the first time, its
+// fields wide enough for 40 characters and the first one active; then it
+// comes back where the user left it.
+TEST_F(QtTest, SettingsWindowOpensCentredOverTheMainWindowTheFirstTime)
+{
+    OpenMain();
+    MainWindowWidget()->setGeometry(100, 80, 640, 420); // on the screen, which the window is kept within
+    Settle();
+    Input_ChooseMenuItem(Platform_FindMenuItem(MainWindow, "Preferences..."));
+    EXPECT_EQ(NextId(), CMD_PREFERENCES);
+    SetAttrs(SettingsWindow, MUIA_Window_Open, TRUE); // as the program's command does
+    SetAttrs(SettingsWindow, MUIA_Window_ActiveObject, DefaultSymbolField);
+    QWidget *settings = W(SettingsWindow);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+    QPoint centre = settings->frameGeometry().center(), over = MainWindowWidget()->frameGeometry().center();
+    EXPECT_LE((centre - over).manhattanLength(), 4) << "centre (" << centre.x() << "," << centre.y() << ") over (" << over.x() << "," << over.y() << ") size " << settings->width() << "x" << settings->height();
+    for (struct Object *field : {DefaultSymbolField, DefaultTagField, RefreshIntervalField}) {
+        QWidget *widget = W(field);
+        EXPECT_GE(widget->width(), widget->fontMetrics().averageCharWidth() * 40);
+    }
+    EXPECT_TRUE(W(DefaultSymbolField)->hasFocus());
+    settings->move(40, 30);
+    QPoint left = settings->pos();
+    SetAttrs(SettingsWindow, MUIA_Window_Open, FALSE);
+    Settle();
+    SetAttrs(SettingsWindow, MUIA_Window_Open, TRUE);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+    EXPECT_EQ(settings->pos(), left) << "where the user left it";
+}
+
 struct RequesterCase {
     const char *name;
     const char *gadgets;

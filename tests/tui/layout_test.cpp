@@ -182,4 +182,20 @@ TEST_F(TuiLayout, WhatOnlyTheViewDoesLeavesTheModelAsItWas)
     EXPECT_EQ(before, after);
 }
 
+// The settings window's fields show 40 characters at least, even in an 80-column terminal.
+TEST_F(TuiLayout, SettingsFieldsShowFortyCharacters)
+{
+    StartTerminal(24, 80);
+    BuildApp();
+    const std::string forty(40, 'x');
+    SetAttrs(DefaultSymbolField, MUIA_String_Contents, forty.c_str(), TAG_DONE);
+    SetAttrs(SettingsWindow, MUIA_Window_Open, TRUE, TAG_DONE);
+    int top = Find(L" Settings ");
+    ASSERT_GT(top, 0) << ToNarrow(Screen());
+    int row = top + 2; // below the box's and the group's frames
+    EXPECT_NE(Row(row).find(L"[" + std::wstring(40, L'x')), std::wstring::npos) << ToNarrow(Row(row));
+    for (struct Object *field : {DefaultSymbolField, DefaultTagField, RefreshIntervalField})
+        EXPECT_GE(view->PeerOf(field).rect.w, 42) << "40 characters between the brackets; " << view->PeerOf(field).rect.w;
+}
+
 } // namespace

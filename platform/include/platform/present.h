@@ -169,6 +169,11 @@ struct Growth {
     bool fillX = false;        // takes the width that nothing growing wants (buttons)
 };
 Growth GrowthOf(struct Object *object);
+// The characters a text field shows at least: DialogFieldChars in a window
+// without a menu strip (a dialog's field holds a whole default, seen at once),
+// else none beyond the view's own least width.
+const int DialogFieldChars = 40;
+int FieldChars(struct Object *field);
 struct PlanChild {
     struct Object *object = nullptr;
     int row = 0, column = 0; // its cell (a column group: rows; a row group: columns)

@@ -67,6 +67,16 @@ void CellOf(const Shape &shape, int index, int &row, int &column)
 
 } // namespace
 
+int FieldChars(struct Object *field)
+{
+    if (ViewKindOf(field) != ViewKind::Field)
+        return 0;
+    struct Object *at = field;
+    while (at && KindOf(at) != Kind::Window)
+        at = Platform_Parent(at);
+    return at && !Attr(at, MUIA_Window_Menustrip) ? DialogFieldChars : 0;
+}
+
 Growth GrowthOf(struct Object *object)
 {
     Growth growth;
