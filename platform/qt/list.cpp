@@ -335,7 +335,16 @@ void ListView::changeEvent(QEvent *event)
 
 void ListView::focusInEvent(QFocusEvent *event)
 {
+    // Qt gives a list without a current row its first one when it takes the
+    // focus, unseen and unknown to the model; the first Down would then go to
+    // the second row. The current row is the model's active entry, or none.
+    bool hadCurrent = currentIndex().isValid();
     QTableView::focusInEvent(event);
+    if (!hadCurrent && currentIndex().isValid()) {
+        updating = true;
+        selectionModel()->clearCurrentIndex();
+        updating = false;
+    }
     InputFrom own(CurrentQtView());
     if (event->reason() == Qt::MouseFocusReason)
         Input_Activate(list);

@@ -6,6 +6,7 @@
 // tests/tui/keys_test.cpp.
 #pragma once
 
+#include <mui/NList_mcc.h>
 #include <platform/input.h>
 #include <platform/inspect.h>
 #include <platform/present.h>
@@ -16,6 +17,7 @@
 #include <proto/intuition.h>
 
 #include <ostream>
+#include <vector>
 
 namespace keycases {
 
@@ -102,5 +104,31 @@ inline struct Object *FocusObject(Focus focus)
     default: return nullptr;
     }
 }
+
+// The table's cursor after movement keys on a table just shown (CursorRows
+// data rows), each key taken by the model before the next, as the main loop
+// takes them. A case starts at `active` (MUIV_NList_Active_Off: no active
+// row, as after Get Quote!); with no active row, Down and Up go to the first row.
+struct CursorCase {
+    const char *name;
+    Focus focus;
+    LONG active;
+    std::vector<LONG> keys;
+    LONG after; // the list's MUIA_NList_Active then
+};
+
+inline void PrintTo(const CursorCase &c, std::ostream *out) { *out << c.name; }
+
+const LONG CursorRows = 8;
+
+const CursorCase CursorCases[] = {
+    {"FirstDownAfterGetQuoteIsTheFirstRow", Focus::GetQuote, MUIV_NList_Active_Off, {INPUTKEY_DOWN}, 0},
+    {"SecondDownAfterGetQuoteIsTheSecondRow", Focus::GetQuote, MUIV_NList_Active_Off, {INPUTKEY_DOWN, INPUTKEY_DOWN}, 1},
+    {"FirstDownFromNowhereIsTheFirstRow", Focus::Nothing, MUIV_NList_Active_Off, {INPUTKEY_DOWN}, 0},
+    {"FirstDownOnTheTableIsTheFirstRow", Focus::Table, MUIV_NList_Active_Off, {INPUTKEY_DOWN}, 0},
+    {"FirstUpIsTheFirstRow", Focus::Nothing, MUIV_NList_Active_Off, {INPUTKEY_UP}, 0},
+    {"DownGoesOnFromTheActiveRow", Focus::Nothing, 2, {INPUTKEY_DOWN}, 3},
+    {"UpGoesBackFromTheActiveRow", Focus::Table, 2, {INPUTKEY_UP}, 1},
+};
 
 } // namespace keycases

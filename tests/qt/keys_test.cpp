@@ -11,6 +11,7 @@
 
 #include <table/table.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -110,6 +111,30 @@ TEST_P(QtKeys, TakesTheRouteOfTheKeyMap)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, QtKeys, ::testing::ValuesIn(keycases::Cases),
+                         [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
+
+class QtCursor : public QtKeyEntry, public ::testing::WithParamInterface<keycases::CursorCase> {};
+
+TEST_P(QtCursor, MovesAsTheModelSays)
+{
+    const keycases::CursorCase &c = GetParam();
+    LoadTable(keycases::CursorRows + 1, 3);
+    if (c.active != MUIV_NList_Active_Off)
+        SetAttrs(QuoteList, MUIA_NList_Active, c.active);
+    SetAttrs(MainWindow, MUIA_Window_ActiveObject, keycases::FocusObject(c.focus));
+    Settle();
+    for (LONG key : c.keys) {
+        Press(MainWindow, key, 0);
+        Ids();
+        Settle();
+    }
+    IPTR active = 0;
+    GetAttr(MUIA_NList_Active, QuoteList, &active);
+    EXPECT_EQ(LONG(SIPTR(active)), c.after) << c.name;
+    EXPECT_EQ(static_cast<QAbstractItemView *>(W(QuoteList))->currentIndex().row(), c.after) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, QtCursor, ::testing::ValuesIn(keycases::CursorCases),
                          [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(QtKeyEntry, KeysTypedInARowFollowTheFocusTheKeysBeforeThemLeft)

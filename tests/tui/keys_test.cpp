@@ -10,6 +10,8 @@
 #include <libraries/mui.h>
 #include <mui/BetterString_mcc.h>
 
+#include "table/table.h"
+
 #include <curses.h>
 
 namespace {
@@ -82,6 +84,32 @@ TEST_P(TuiKeys, TakesTheRouteOfTheKeyMap)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, TuiKeys, ::testing::ValuesIn(keycases::Cases),
+                         [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
+
+class TuiCursor : public TuiKeyEntry, public ::testing::WithParamInterface<keycases::CursorCase> {};
+
+TEST_P(TuiCursor, MovesAsTheModelSays)
+{
+    const keycases::CursorCase &c = GetParam();
+    std::string text = "Symbol,Last\n";
+    for (LONG row = 0; row < keycases::CursorRows; ++row)
+        text += "S" + std::to_string(row) + "," + std::to_string(row) + "\n";
+    ShowTable(WriteTable("cursor.csv", text).c_str());
+    if (c.active != MUIV_NList_Active_Off)
+        SetAttrs(QuoteList, MUIA_NList_Active, c.active, TAG_DONE);
+    SetAttrs(MainWindow, MUIA_Window_ActiveObject, keycases::FocusObject(c.focus), TAG_DONE);
+    Apply();
+    Screen();
+    for (LONG key : c.keys) {
+        Press(Curses(key, 0));
+        Apply();
+    }
+    IPTR active = 0;
+    GetAttr(MUIA_NList_Active, QuoteList, &active);
+    EXPECT_EQ(LONG(SIPTR(active)), c.after) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TuiCursor, ::testing::ValuesIn(keycases::CursorCases),
                          [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(TuiKeyEntry, KeysTypedInARowFollowTheFocusTheKeysBeforeThemLeft)
