@@ -22,7 +22,10 @@ public:
 
 ChartUpstream::ChartUpstream() : server(new WideServer)
 {
-    server->new_task_queue = [] { return new httplib::ThreadPool(32); };
+    // A delayed answer keeps its thread for the whole delay, even once its
+    // client has given up: a test that abandons round after round of slow
+    // transfers must never find the pool full when its next request comes.
+    server->new_task_queue = [] { return new httplib::ThreadPool(256); };
     server->set_tcp_nodelay(true);
     server->set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &) {
         std::lock_guard<std::mutex> guard(lock);
