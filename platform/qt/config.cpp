@@ -2,10 +2,10 @@
 // texts, lists and buttons, and how tables show their cells (tidy or as
 // sent, rises green or red). Save keeps them in ENVARC: and ENV:, Use in
 // ENV: only (this session), Cancel leaves everything as it was. They live in
-// the application's "<base>.mui" set; ENV: wins over ENVARC: when both hold one.
+// the application's "<base>.mui" set beside the terminal's colours; ENV: wins
+// over ENVARC: key by key. A save that cannot write keeps the window open.
 #include "qtview.h"
 
-#include <platform/store.h>
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -34,19 +34,6 @@ const RoleInfo Roles[] = {
     {FontRole::Button, "font.button", "Button font:"},
 };
 
-std::string SetName(const QString &baseName)
-{
-    return baseName.toStdString() + ".mui";
-}
-
-std::map<std::string, std::string> LoadFonts(const QString &baseName)
-{
-    std::map<std::string, std::string> values;
-    if (!StoreLoad(SetName(baseName), StorePlace::Env, values))
-        StoreLoad(SetName(baseName), StorePlace::EnvArc, values);
-    return values;
-}
-
 QPointer<QDialog> Open; // one configuration window at a time
 
 // The last set read: every widget asks for its font, the set is read once.
@@ -55,9 +42,9 @@ std::map<std::string, std::string> CachedFonts;
 
 const std::map<std::string, std::string> &StoredFonts(const QString &baseName)
 {
-    std::string name = SetName(baseName);
+    std::string name = baseName.toStdString() + ".mui";
     if (name != CachedSet) {
-        CachedFonts = LoadFonts(baseName);
+        CachedFonts = present::LoadViewSettings(baseName.toStdString());
         CachedSet = name;
     }
     return CachedFonts;
@@ -169,9 +156,8 @@ QDialog *ShowConfigWindow(const QString &baseName, QWidget *owner, void (*applie
                 look.tidy = table.cells->currentIndex() == 0;
                 look.swapTints = table.swapped->isChecked();
                 present::PutTableLook(values, look);
-                StoreSave(SetName(baseName), StorePlace::Env, values);
-                if (i == 0)
-                    StoreSave(SetName(baseName), StorePlace::EnvArc, values);
+                if (!present::SaveViewSettings(baseName.toStdString(), i == 0, values))
+                    return; // the status line says why; the choices stay on show
                 ForgetStoredFonts();
                 applied();
             }

@@ -163,10 +163,7 @@ IPTR Application_SaveObject(ApplicationObject *app, IPTR which, Object *object)
     if (name.empty() || !IsLive(object) || object->objectId == 0 || ApplicationOf(object) != app
         || !Application_ValueOf(object, value))
         return FALSE;
-    std::map<std::string, std::string> values;
-    StoreLoad(name, Application_Place(which), values);
-    values[std::to_string(object->objectId)] = value;
-    if (StoreSave(name, Application_Place(which), values))
+    if (StoreUpdate(name, Application_Place(which), {{std::to_string(object->objectId), value}}))
         return TRUE;
     app->data.saveError = StoreSaveError();
     return FALSE;

@@ -2,7 +2,8 @@
 // temporary file in the same folder, flushed to disk and renamed over the old
 // one, so a crash or a full disk leaves either the old set or the new one.
 // The temporary file has one fixed name per set (".<name>.new"), so a save
-// cut short leaves at most that one file, which the next save takes over.
+// cut short leaves at most that one file, which the next save takes over;
+// its lock also makes an update's read, change and write one step.
 // The file (start with Encode and Decode):
 //   "TLSTORE 1\n", then per entry "K <bytes>\n" key "\nV <bytes>\n" value "\n",
 //   then "END <entries> <FNV-1a 64 of everything before END, 16 hex>\n".
@@ -221,9 +222,27 @@ bool SaveFailed(const std::string &path, int error)
     return false;
 }
 
-} // namespace
+// The set at `path` with `changes` put in, read while the caller holds the
+// save's lock; false (and errno) when it is there but cannot be read.
+bool Updated(const std::string &path, const std::map<std::string, std::string> &changes,
+             std::map<std::string, std::string> &values)
+{
+    std::string data;
+    errno = 0;
+    if (!ReadAll(path, data)) {
+        if (errno != 0 && errno != ENOENT)
+            return false; // keys that cannot be read are not thrown away
+        data.clear(); // none yet, or not a file a load would take
+    }
+    if (!Decode(data, values))
+        values.clear();
+    for (const auto &[key, value] : changes)
+        values[key] = value;
+    return true;
+}
 
-bool StoreSave(const std::string &name, StorePlace place, const std::map<std::string, std::string> &values)
+// The whole of `values`, or with `update` the stored set with `values` put in.
+bool Save(const std::string &name, StorePlace place, const std::map<std::string, std::string> &values, bool update)
 {
     SaveError.clear();
     if (!ValidName(name))
@@ -237,7 +256,14 @@ bool StoreSave(const std::string &name, StorePlace place, const std::map<std::st
     int fd = OpenTemporary(temporary);
     if (fd < 0)
         return SaveFailed(temporary, errno);
-    bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, Encode(values)) && fsync(fd) == 0;
+    std::map<std::string, std::string> merged;
+    if (update && !Updated(path, values, merged)) {
+        int error = errno;
+        unlink(temporary.c_str());
+        close(fd);
+        return SaveFailed(path, error);
+    }
+    bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, Encode(update ? merged : values)) && fsync(fd) == 0;
     int error = errno;
     std::string failed = temporary;
     // Renamed while still locked, so a save waiting for the lock finds the
@@ -257,6 +283,18 @@ bool StoreSave(const std::string &name, StorePlace place, const std::map<std::st
         return SaveFailed(failed, error);
     SyncFolder(folder);
     return true;
+}
+
+} // namespace
+
+bool StoreSave(const std::string &name, StorePlace place, const std::map<std::string, std::string> &values)
+{
+    return Save(name, place, values, false);
+}
+
+bool StoreUpdate(const std::string &name, StorePlace place, const std::map<std::string, std::string> &changes)
+{
+    return Save(name, place, changes, true);
 }
 
 const std::string &StoreSaveError() { return SaveError; }

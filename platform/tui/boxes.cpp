@@ -9,7 +9,6 @@
 #include "tuiview.h"
 
 #include <libraries/mui.h>
-#include <platform/store.h>
 
 #include <curses.h>
 
@@ -127,8 +126,6 @@ int BoxKey(const present::Gadgets &parsed, const std::vector<Gadget> &gadgets, i
     }
 }
 
-std::string SetName(const std::string &baseName) { return baseName + ".mui"; }
-
 } // namespace
 
 LONG RunRequester(TuiView &view, const std::wstring &title, CONST_STRPTR gadgetText, CONST_STRPTR text)
@@ -156,9 +153,7 @@ LONG RunRequester(TuiView &view, const std::wstring &title, CONST_STRPTR gadgetT
 
 bool StoredColours(const std::string &baseName)
 {
-    std::map<std::string, std::string> values;
-    if (!StoreLoad(SetName(baseName), StorePlace::Env, values))
-        StoreLoad(SetName(baseName), StorePlace::EnvArc, values);
+    std::map<std::string, std::string> values = present::LoadViewSettings(baseName);
     auto found = values.find(ColoursKey);
     if (found != values.end())
         return found->second != "0";
@@ -196,15 +191,17 @@ void SwitchConfig(ConfigChoices &choices, int row)
         choices.table.swapTints = !choices.table.swapTints;
 }
 
-void KeepConfig(TuiView &view, const ConfigChoices &choices, bool permanent)
+// False when the settings could not be written (the status line says why):
+// nothing is applied and the box stays open.
+bool KeepConfig(TuiView &view, const ConfigChoices &choices, bool permanent)
 {
     std::map<std::string, std::string> values = {{ColoursKey, choices.colours ? "1" : "0"}};
     present::PutTableLook(values, choices.table);
-    StoreSave(SetName(view.baseName), StorePlace::Env, values);
-    if (permanent)
-        StoreSave(SetName(view.baseName), StorePlace::EnvArc, values);
+    if (!present::SaveViewSettings(view.baseName, permanent, values))
+        return false;
     view.SetColours(choices.colours);
     view.SetTableLook(choices.table);
+    return true;
 }
 
 } // namespace
@@ -257,10 +254,8 @@ void RunConfigWindow(TuiView &view)
             chosen = keep;
         if (result == -1 || result == 2)
             return;
-        if (result == 0 || result == 1) {
-            KeepConfig(view, choices, result == 0);
+        if ((result == 0 || result == 1) && KeepConfig(view, choices, result == 0))
             return;
-        }
     }
 }
 

@@ -1,7 +1,8 @@
 // The settings store against real files in a fresh temporary runtime and
 // configuration folder per test: round trips of awkward texts, the two places,
 // damaged files that must be refused whole, file modes, and saves that fail
-// part way. Start at StoreTest; the damage table is in DamagedStoreIsRefused.
+// part way, and updates that keep what others stored. Start at StoreTest; the
+// damage table is in DamagedStoreIsRefused.
 #include <platform/store.h>
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@ namespace fs = std::filesystem;
 using platform::StoreLoad;
 using platform::StorePlace;
 using platform::StoreSave;
+using platform::StoreUpdate;
 using Values = std::map<std::string, std::string>;
 
 class StoreTest : public TempEnvironment {
@@ -270,6 +272,58 @@ TEST_F(StoreTest, SaveLeavesNoTemporaryFile)
     fs::create_directory(ArcFolder() + "/Blocked");
     EXPECT_FALSE(StoreSave("Blocked", StorePlace::EnvArc, {{"1", "a"}}));
     EXPECT_EQ(FolderEntries(ArcFolder()), (std::vector<std::string>{"Blocked", "Tickerlens"}));
+}
+
+// An update changes its own keys and keeps the others; a set that is missing
+// or that no load would take starts afresh.
+TEST_F(StoreTest, UpdateKeepsTheKeysItDoesNotChange)
+{
+    ASSERT_TRUE(StoreSave("Tickerlens", StorePlace::EnvArc, {{"font", "Sans"}, {"colours", "1"}}));
+    ASSERT_TRUE(StoreUpdate("Tickerlens", StorePlace::EnvArc, {{"colours", "0"}, {"tints", "rise red"}}));
+    Values loaded;
+    ASSERT_TRUE(StoreLoad("Tickerlens", StorePlace::EnvArc, loaded));
+    EXPECT_EQ(loaded, (Values{{"colours", "0"}, {"font", "Sans"}, {"tints", "rise red"}}));
+    EXPECT_EQ(FolderEntries(ArcFolder()), std::vector<std::string>{"Tickerlens"});
+
+    ASSERT_TRUE(StoreUpdate("Tickerlens", StorePlace::Env, {{"colours", "1"}})) << "none there yet";
+    loaded.clear();
+    ASSERT_TRUE(StoreLoad("Tickerlens", StorePlace::Env, loaded));
+    EXPECT_EQ(loaded, (Values{{"colours", "1"}}));
+
+    WriteBytes(ArcFile(), "TLSTORE 1\nK 4\nfont\nV 4\nSans\n"); // cut short
+    ASSERT_TRUE(StoreUpdate("Tickerlens", StorePlace::EnvArc, {{"colours", "1"}}));
+    loaded.clear();
+    ASSERT_TRUE(StoreLoad("Tickerlens", StorePlace::EnvArc, loaded));
+    EXPECT_EQ(loaded, (Values{{"colours", "1"}}));
+}
+
+// Programs updating one set at once, each its own keys: read, change and
+// write back happen under one lock, so no update is lost to another's.
+TEST_F(StoreTest, UpdatesAtOnceLoseNoKey)
+{
+    const int programs = 4, updates = 15;
+    std::vector<pid_t> children;
+    fflush(nullptr);
+    for (int p = 0; p < programs; ++p) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            alarm(20);
+            bool ok = true;
+            for (int u = 0; u < updates; ++u)
+                ok = StoreUpdate("Tickerlens", StorePlace::EnvArc, {{std::to_string(p) + "." + std::to_string(u), "x"}}) && ok;
+            _exit(ok ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = -1;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    Values loaded;
+    ASSERT_TRUE(StoreLoad("Tickerlens", StorePlace::EnvArc, loaded));
+    EXPECT_EQ(loaded.size(), size_t(programs * updates));
 }
 
 // A program killed in the middle of a save leaves at most the one temporary

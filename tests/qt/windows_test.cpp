@@ -7,18 +7,22 @@
 
 #include <platform/store.h>
 #include <platform/view.h>
+#include <platform/volumes.h>
 
 #include <QApplication>
 #include <QDialog>
 #include <QFontComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
 #include <cstring>
+#include <filesystem>
+#include <map>
 
 #include <devices/timer.h>
 #include <platform/testing.h>
@@ -192,6 +196,86 @@ TEST_F(QtTest, ConfigWindowStoresFontsAndAppliesThem)
     EXPECT_EQ(W(QuoteList)->font().pointSize(), 17) << "Use applies the list font";
     EXPECT_EQ(platform::qt::StoredFont(QStringLiteral("Tickerlens"), platform::qt::FontRole::List).pointSize(), 17);
     EXPECT_NE(platform::qt::StoredFont(QStringLiteral("Tickerlens"), platform::qt::FontRole::Button).pointSize(), 0);
+}
+
+QDialog *ShownConfigWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("configWindow") && w->isVisible())
+            return qobject_cast<QDialog *>(w);
+    return nullptr;
+}
+
+void ClickConfigButton(QDialog *config, const QString &text)
+{
+    for (QPushButton *b : config->findChildren<QPushButton *>())
+        if (b->text() == text)
+            b->click();
+    QApplication::processEvents();
+}
+
+std::map<std::string, std::string> StoredSet(platform::StorePlace place)
+{
+    std::map<std::string, std::string> values;
+    platform::StoreLoad("Tickerlens.mui", place, values);
+    return values;
+}
+
+// The terminal's colours share the set: a save here keeps them in both places.
+TEST_F(QtTest, ConfigWindowKeepsTheTerminalsSettings)
+{
+    OpenMain();
+    for (platform::StorePlace place : {platform::StorePlace::Env, platform::StorePlace::EnvArc})
+        ASSERT_TRUE(platform::StoreSave("Tickerlens.mui", place, {{"terminal.colours", "0"}}));
+    DoMethod(App, MUIM_Application_OpenConfigWindow, 0);
+    QDialog *config = ShownConfigWindow();
+    ASSERT_NE(config, nullptr);
+    config->findChild<QSpinBox *>(QStringLiteral("font.list.size"))->setValue(17);
+    ClickConfigButton(config, QStringLiteral("&Save"));
+    for (platform::StorePlace place : {platform::StorePlace::Env, platform::StorePlace::EnvArc}) {
+        std::map<std::string, std::string> values = StoredSet(place);
+        EXPECT_EQ(values["terminal.colours"], "0");
+        EXPECT_NE(values["font.list"], "");
+    }
+    EXPECT_EQ(W(QuoteList)->font().pointSize(), 17);
+}
+
+// After a restart the session's set is gone; a Use in the terminal then
+// writes one with its own keys only, and the fonts saved here still hold.
+TEST_F(QtTest, SavedFontsHoldBesideTheSessionsOtherSettings)
+{
+    OpenMain();
+    QFont list = W(QuoteList)->font();
+    list.setPointSize(list.pointSize() + 5);
+    ASSERT_TRUE(platform::StoreSave("Tickerlens.mui", platform::StorePlace::EnvArc,
+                                    {{"font.list", list.toString().toStdString()}, {"terminal.colours", "1"}}));
+    ASSERT_TRUE(platform::StoreSave("Tickerlens.mui", platform::StorePlace::Env,
+                                    {{"terminal.colours", "0"}, {"table.cells", "as sent"}}));
+    NextRun();
+    EXPECT_EQ(W(QuoteList)->font().pointSize(), list.pointSize());
+}
+
+// A save that cannot write says so on the status line and leaves the window
+// open with nothing applied.
+TEST_F(QtTest, ConfigWindowThatCannotSaveSaysSoAndStaysOpen)
+{
+    OpenMain();
+    const std::string planted = platform::MapPath("ENVARC:") + "/.Tickerlens.mui.new";
+    ASSERT_TRUE(std::filesystem::create_directories(planted));
+    int listSize = W(QuoteList)->font().pointSize();
+    DoMethod(App, MUIM_Application_OpenConfigWindow, 0);
+    QPointer<QDialog> config = ShownConfigWindow();
+    ASSERT_NE(config, nullptr);
+    config->findChild<QSpinBox *>(QStringLiteral("font.list.size"))->setValue(listSize + 6);
+    ClickConfigButton(config, QStringLiteral("&Save"));
+    IPTR line = 0;
+    GetAttr(MUIA_Application_Console, App, &line);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(line)), "Settings not saved: " + planted + ": Is a directory");
+    ASSERT_EQ(ShownConfigWindow(), config.data()) << "the window stays open";
+    EXPECT_EQ(W(QuoteList)->font().pointSize(), listSize) << "nothing is applied";
+    EXPECT_TRUE(StoredSet(platform::StorePlace::Env).empty()) << "nothing is stored";
+    ClickConfigButton(config, QStringLiteral("&Cancel"));
+    EXPECT_EQ(ShownConfigWindow(), nullptr);
 }
 
 TEST_F(QtTest, FontsStoredBetweenRunsReachTheNextRun)

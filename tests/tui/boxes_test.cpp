@@ -1,15 +1,20 @@
 // The view's own boxes: the requester answers 1, 2, ... from the left and 0
 // for the last gadget (also Escape), by Return on the chosen one or a key
 // letter; the configuration window switches colours and the table's look
-// and keeps the choice as Save and Use say; the About-the-toolkit window shows what it is built on.
+// and keeps the choice as Save and Use say, with the desktop's settings kept
+// beside it, or says why it could not; the About-the-toolkit window shows
+// what it is built on.
 #include "screen.h"
 
 #include <libraries/mui.h>
 #include <platform/store.h>
+#include <platform/volumes.h>
 
 #include "state/state.h"
 
 #include <curses.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -95,6 +100,53 @@ TEST_F(TuiBoxes, ConfigWindowSetsTheTableLookAndKeepsIt)
     EXPECT_EQ(values["table.cells"], "as sent");
     EXPECT_EQ(values["table.tints"], "rise red");
     EXPECT_FALSE(platform::present::LoadTableLook("Tickerlens").tidy) << "what the next start reads";
+}
+
+// The desktop's fonts share the set: a save here keeps them in both places.
+TEST_F(TuiBoxes, ConfigWindowKeepsTheDesktopsSettings)
+{
+    const std::map<std::string, std::string> desktop = {{"font.list", "Sans,17"}, {"font.text", "Serif,9"}};
+    for (platform::StorePlace place : {platform::StorePlace::Env, platform::StorePlace::EnvArc})
+        ASSERT_TRUE(platform::StoreSave("Tickerlens.mui", place, desktop));
+    auto stored = [](platform::StorePlace place) {
+        std::map<std::string, std::string> values;
+        platform::StoreLoad("Tickerlens.mui", place, values);
+        return values;
+    };
+    TypeAhead(" s");
+    DoMethod(App, MUIM_Application_OpenConfigWindow, 0);
+    for (platform::StorePlace place : {platform::StorePlace::Env, platform::StorePlace::EnvArc}) {
+        std::map<std::string, std::string> values = stored(place);
+        EXPECT_EQ(values["font.list"], "Sans,17");
+        EXPECT_EQ(values["font.text"], "Serif,9");
+        EXPECT_EQ(values["terminal.colours"], "0");
+    }
+    TypeAhead(" u");
+    DoMethod(App, MUIM_Application_OpenConfigWindow, 0);
+    EXPECT_EQ(stored(platform::StorePlace::Env)["font.list"], "Sans,17");
+    EXPECT_EQ(stored(platform::StorePlace::Env)["terminal.colours"], "1");
+    EXPECT_EQ(stored(platform::StorePlace::EnvArc)["terminal.colours"], "0") << "Use keeps the saved set";
+}
+
+// A save that cannot write says so on the status line and leaves the box
+// open with nothing changed: the keys after Save are still the box's ("g"
+// is nothing there; in the main window it would be Get Quote!), and Cancel
+// closes it.
+TEST_F(TuiBoxes, ConfigWindowThatCannotSaveSaysSoAndStaysOpen)
+{
+    const std::string planted = platform::MapPath("ENVARC:") + "/.Tickerlens.mui.new";
+    ASSERT_TRUE(std::filesystem::create_directories(planted));
+    const std::string message = "Settings not saved: " + planted + ": Is a directory";
+    TypeAhead(" sgc");
+    DoMethod(App, MUIM_Application_OpenConfigWindow, 0);
+    IPTR line = 0;
+    GetAttr(MUIA_Application_Console, App, &line);
+    EXPECT_STREQ(reinterpret_cast<const char *>(line), message.c_str());
+    EXPECT_TRUE(view->Colours()) << "nothing is applied";
+    EXPECT_EQ(Send(""), std::vector<LONG>{}) << "the keys after Save went to the box";
+    EXPECT_GE(Find(L"Settings not saved: "), 0) << platform::tui::ToUtf8(Screen());
+    std::map<std::string, std::string> values;
+    EXPECT_FALSE(platform::StoreLoad("Tickerlens.mui", platform::StorePlace::Env, values)) << "nothing stored";
 }
 
 TEST_F(TuiBoxes, AboutToolkitWindowShowsWhatItIsBuiltOn)

@@ -10,7 +10,8 @@
 // (keymap.cpp); a kind of object is a ViewKind (kinds.cpp) and a builder in
 // each view's table; a layout rule belongs to the plan (plan.cpp); a rule for
 // how one cell of a list is shown belongs to CellLook (list.cpp, cells.cpp); where a
-// chart's parts go belongs to chart.cpp.
+// chart's parts go belongs to chart.cpp; how the configuration window keeps
+// its settings belongs to settings.cpp.
 #pragma once
 
 #include <exec/types.h>
@@ -290,8 +291,7 @@ struct TableLook {
     bool swapTints = false; // a rise red and a fall green, as some markets show them
 };
 CellLook LookOfCell(struct Object *list, LONG row, LONG column, CONST_STRPTR text, const TableLook &look);
-// The look stored for an application's base name: the session's (ENV:) when
-// it has one, else the saved one (ENVARC:), else the defaults.
+// The look in force for an application's base name (LoadViewSettings), else the defaults.
 TableLook LoadTableLook(const std::string &baseName);
 // The look in a view's settings set, and back; other keys stay as they are.
 TableLook TableLookFrom(const std::map<std::string, std::string> &values);
@@ -301,6 +301,18 @@ extern const char TableCellsLabel[];   // "Table cells:"
 extern const char TidyChoice[];        // "tidy"
 extern const char AsSentChoice[];      // "as sent"
 extern const char SwapTintsLabel[];    // "Rises red, falls green"
+
+// ---- the settings of the toolkit's configuration window (settings.cpp)
+// Both views keep theirs in the application's "<base>.mui" set, each window
+// its own keys (fonts, colours, the table's look) beside the other's.
+// The set in force: the saved one (ENVARC:) with the session's (ENV:) over it, key by key.
+std::map<std::string, std::string> LoadViewSettings(const std::string &baseName);
+// The one way both windows save: their own keys into the session's set and,
+// `permanent` (Save), the saved one, each keeping every other key it holds.
+// A set that cannot be written is said on standard output and the status
+// line, "Settings not saved: PATH: REASON", and false returns: the window
+// stays open and applies nothing.
+bool SaveViewSettings(const std::string &baseName, bool permanent, const std::map<std::string, std::string> &owned);
 
 // The rule on one text, for a cell in a column of numbers or not.
 CellLook LookOfText(CONST_STRPTR text, const TableLook &look, bool numberColumn);

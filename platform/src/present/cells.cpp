@@ -9,7 +9,6 @@
 // follows these: the model's texts stay as the answer held them.
 #include <platform/inspect.h>
 #include <platform/present.h>
-#include <platform/store.h>
 
 #include <mui/NList_mcc.h>
 
@@ -243,13 +242,6 @@ void PutTableLook(std::map<std::string, std::string> &values, const TableLook &l
     values[TintsKey] = look.swapTints ? RiseRed : RiseGreen;
 }
 
-TableLook LoadTableLook(const std::string &baseName)
-{
-    std::map<std::string, std::string> values;
-    std::string set = baseName + ".mui";
-    if (!StoreLoad(set, StorePlace::Env, values))
-        StoreLoad(set, StorePlace::EnvArc, values);
-    return TableLookFrom(values);
-}
+TableLook LoadTableLook(const std::string &baseName) { return TableLookFrom(LoadViewSettings(baseName)); }
 
 } // namespace platform::present
