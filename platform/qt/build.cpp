@@ -1,11 +1,13 @@
 // Which widget each kind of object gets (the table Builders, keyed by the
-// presentation layer's ViewKind), built when the model reports the object
-// (its children are reported, and so built, before it): windows with their
+// presentation layer's ViewKind), built for a whole window when it first
+// opens or one of its widgets is asked for (BuildWindowWidgets: children
+// before their parents, as the model reported them): windows with their
 // menu bar and root group, groups laid out as the form plan says (rows,
 // columns, weights, same-size children, the rows of a form, frames,
 // backgrounds), labels, key buttons, text fields, the list and the chart. Also the
 // window attributes: title, opening, the active object. Building reads the
-// model and never changes it.
+// model as it is then, so what changed while a window had no widgets shows,
+// and never changes it.
 #include "chart.h"
 #include "widgets.h"
 
@@ -265,20 +267,24 @@ QWidget *BuildApplication(QtView &view, Peer &peer)
 {
     if (CONST_STRPTR base = TextAttr(peer.object, MUIA_Application_Base))
         view.SetBaseName(QString::fromUtf8(base));
-    AttachConsole(peer.object); // its windows exist already: children come first
     ForgetStoredFonts();        // a new application reads its fonts afresh
+    AttachConsole(peer.object); // the busy state now; the console line once its first window is built
     return nullptr;
 }
 
-QWidget *BuildWindowOf(QtView &, Peer &peer)
+QWidget *BuildWindowOf(QtView &view, Peer &peer)
 {
-    return BuildWindow(peer.object, false);
+    QWidget *window = BuildWindow(peer.object, false);
+    window->setFont(StoredFont(view.BaseName(), FontRole::Text));
+    return window;
 }
 
 // The toolkit's own window: its contents are the layer's; the model closes it on request.
-QWidget *BuildAboutWindow(QtView &, Peer &peer)
+QWidget *BuildAboutWindow(QtView &view, Peer &peer)
 {
-    return BuildWindow(peer.object, true);
+    QWidget *window = BuildWindow(peer.object, true);
+    window->setFont(StoredFont(view.BaseName(), FontRole::Text));
+    return window;
 }
 
 QWidget *BuildGroupOf(QtView &, Peer &peer)
@@ -312,6 +318,10 @@ QWidget *BuildList(QtView &view, Peer &peer)
     list->setFont(StoredFont(view.BaseName(), FontRole::List));
     list->Model()->SetTableLook(StoredTableLook(view.BaseName()));
     peer.model = list->Model();
+    // A list built after it was filled and scrolled: the rows come with the
+    // first sync (the active one with them), then the first row shown.
+    if (LONG first = LONG(SIPTR(Attr(peer.object, MUIA_NList_First))); first > 0)
+        list->ShowFirst(first);
     return list;
 }
 
@@ -355,7 +365,6 @@ const KindBuilder Builders[] = {
 
 void QtView::Build(Peer &peer)
 {
-    peer.kind = present::ViewKindOf(peer.object);
     for (const KindBuilder &builder : Builders) {
         if (builder.kind != peer.kind)
             continue;
@@ -371,8 +380,46 @@ void QtView::Build(Peer &peer)
     }
 }
 
+void QtView::BuildTree(struct Object *object)
+{
+    for (LONG i = 0; i < Platform_ChildCount(object); i++)
+        BuildTree(Platform_Child(object, i));
+    if (Peer *peer = Find(object); peer && !peer->widget)
+        Build(*peer);
+}
+
+void QtView::BuildWindowWidgets(Peer &window)
+{
+    if (window.built)
+        return;
+    window.built = true;
+    BuildTree(window.object);
+    // The console line lives in the application's first window.
+    struct Object *app = Platform_Parent(window.object);
+    if (app && Platform_Child(app, 0) == window.object)
+        AttachConsole(app);
+}
+
+void QtView::BuildWidgetsOf(struct Object *object)
+{
+    struct Object *top = object;
+    for (struct Object *at = object; at; at = Platform_Parent(at)) {
+        Peer *peer = Find(at);
+        if (peer && (peer->kind == present::ViewKind::Window || peer->kind == present::ViewKind::About)) {
+            BuildWindowWidgets(*peer);
+            return;
+        }
+        if (peer && peer->kind == present::ViewKind::Application)
+            return; // the application has no widget, and its windows wait to be opened
+        top = at;
+    }
+    BuildTree(top); // in no window (a test shows an object alone): its own tree
+}
+
 void QtView::ChangedWindow(Peer &peer, ULONG attribute, IPTR value)
 {
+    if (attribute == MUIA_Window_Open && value)
+        BuildWindowWidgets(peer);
     auto *window = dynamic_cast<WindowWidget *>(peer.widget.data());
     if (!window)
         return;

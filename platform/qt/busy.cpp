@@ -93,7 +93,7 @@ void SetBusy(bool busy)
 
 QStatusBar *ConsoleBar(struct Object *app)
 {
-    auto *window = dynamic_cast<WindowWidget *>(WidgetOf(Platform_Child(app, 0)));
+    auto *window = dynamic_cast<WindowWidget *>(BuiltWidgetOf(Platform_Child(app, 0)));
     return window ? window->statusBar() : nullptr;
 }
 

@@ -1,5 +1,6 @@
-// QtView: what the object model tells the desktop view. Created builds a
-// widget (build.cpp), Changed mirrors one attribute into it, ListChanged only
+// QtView: what the object model tells the desktop view. Created notes the
+// object (a window's widgets are built when it first opens, build.cpp),
+// Changed mirrors one attribute into a widget that is built, ListChanged only
 // notes the change (lists catch up before the next wait), Disposed takes the
 // widget down. Wait sleeps in Qt's event loop until the user's input is queued
 // or a signal it waits for arrives (the layer's timer descriptor wakes it).
@@ -47,10 +48,19 @@ QtView *CurrentQtView()
     return CurrentView() == Current ? Current : nullptr;
 }
 
+QWidget *BuiltWidgetOf(struct Object *object)
+{
+    QtView *view = CurrentQtView();
+    Peer *peer = view ? view->Find(object) : nullptr;
+    return peer ? peer->widget.data() : nullptr;
+}
+
 QWidget *WidgetOf(struct Object *object)
 {
     QtView *view = CurrentQtView();
     Peer *peer = view ? view->Find(object) : nullptr;
+    if (peer && !peer->widget)
+        view->BuildWidgetsOf(object);
     return peer ? peer->widget.data() : nullptr;
 }
 
@@ -58,13 +68,15 @@ QAbstractItemModel *ListModelOf(struct Object *list)
 {
     QtView *view = CurrentQtView();
     Peer *peer = view ? view->Find(list) : nullptr;
+    if (peer && !peer->model)
+        view->BuildWidgetsOf(list);
     return peer ? peer->model : nullptr;
 }
 
 QWidget *MainWindowOf(struct Object *app)
 {
     struct Object *first = app && Platform_ChildCount(app) > 0 ? Platform_Child(app, 0) : nullptr;
-    QWidget *window = first ? WidgetOf(first) : nullptr;
+    QWidget *window = first ? BuiltWidgetOf(first) : nullptr;
     return window && window->isVisible() ? window : nullptr;
 }
 
@@ -75,7 +87,7 @@ QWidget *OwnerOf(struct Object *window)
     if (!app)
         app = Platform_Parent(window);
     QWidget *owner = MainWindowOf(app);
-    return owner && owner != WidgetOf(window) ? owner : nullptr;
+    return owner && owner != BuiltWidgetOf(window) ? owner : nullptr;
 }
 
 QtView::QtView()
@@ -106,12 +118,16 @@ Peer *QtView::Find(struct Object *object)
     return found == peers.end() ? nullptr : &found->second;
 }
 
+// Only the application is built now (its attributes are the view's own);
+// the objects of a window wait for it to open.
 void QtView::Created(struct Object *object)
 {
     Peer &peer = peers[object];
     peer = Peer();
     peer.object = object;
-    Build(peer);
+    peer.kind = present::ViewKindOf(object);
+    if (peer.kind == present::ViewKind::Application)
+        Build(peer);
 }
 
 void QtView::Changed(struct Object *object, ULONG attribute, IPTR value)

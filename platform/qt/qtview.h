@@ -28,12 +28,16 @@ namespace platform::qt {
 class ListModel;
 class ListView;
 
+// A window's widgets are made when it first opens (or one of them is asked
+// for), not when the model reports the objects: a window nobody opens costs
+// nothing, and the widgets read the model's state as it is by then.
 struct Peer {
     struct Object *object = nullptr;
     present::ViewKind kind = present::ViewKind::Other;
-    QPointer<QWidget> widget;          // what shows the object (null for menus, applications)
+    QPointer<QWidget> widget;          // what shows the object (null for menus, applications, until built)
     QPointer<QAction> action;          // menu items
     ListModel *model = nullptr;        // lists: owned by their view
+    bool built = false;                // windows: their widgets are made
 };
 
 class QtView : public View {
@@ -55,6 +59,9 @@ public:
     void Pump() override; // busy.cpp
 
     Peer *Find(struct Object *object);
+    // Makes the widgets of the window that holds `object` (of the tree it is
+    // in when no window holds it), unless they are made.
+    void BuildWidgetsOf(struct Object *object);
     // Brings every list with pending changes up to date (also done before each wait).
     void SyncLists();
     void ScheduleSync(); // SyncLists when control is back in the event loop
@@ -63,6 +70,8 @@ public:
 
 private:
     void Build(Peer &peer);
+    void BuildTree(struct Object *object);
+    void BuildWindowWidgets(Peer &window);
     void ChangedWindow(Peer &peer, ULONG attribute, IPTR value);
     void ChangedField(Peer &peer, IPTR value);
     void ApplyFonts();
@@ -78,9 +87,13 @@ QtView *CurrentQtView(); // null while another view is in use
 // An attribute of an object as the model keeps it (0 when it has none).
 IPTR Attr(struct Object *object, ULONG attribute);
 
-// For tests and the benchmark: the widget of an object, the model of a list.
+// The widget of an object, the model of a list: made with their window
+// when they have none yet (so a window not opened yet is built).
 QWidget *WidgetOf(struct Object *object);
 QAbstractItemModel *ListModelOf(struct Object *list);
+// The widget only if its window's widgets are made: for questions that a
+// window not built yet answers with no (is it shown, who owns it).
+QWidget *BuiltWidgetOf(struct Object *object);
 
 // A toolkit text for drawing with Qt::TextShowMnemonic: its own "&" doubled,
 // one before the character at byte `key` (none for std::string::npos).
@@ -119,9 +132,10 @@ QWidget *MainWindowOf(struct Object *app);
 LONG RunRequester(QWidget *parent, const QString &title, CONST_STRPTR gadgets, CONST_STRPTR text);
 QWidget *MakeAboutContents(struct Object *aboutWindow);
 
-// busy.cpp: the console line in the application's first window (made when
-// the application is), and the application's own attributes: the busy
-// pointer and input gate while it sleeps, the console line's text.
+// busy.cpp: the console line in the application's first window (attached
+// when the application is made and again when that window is built), and
+// the application's own attributes: the busy pointer and input gate while
+// it sleeps, the console line's text.
 void AttachConsole(struct Object *app);
 void ChangedApplication(struct Object *app, ULONG attribute, IPTR value);
 
