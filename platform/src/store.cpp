@@ -14,6 +14,7 @@
 #include <platform/volumes.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -173,30 +174,30 @@ bool ReadAll(const std::string &path, std::string &data)
     return ok;
 }
 
-// Tries of OpenTemporary: another program's save may rename the file away
-// between our open and our lock.
-const int TemporaryTries = 8;
-// How long a save waits for another program's save of the same set.
-const int TemporaryWaitSteps = 200;
+// How long a save waits, all told, for other programs' saves of the same set.
+const std::chrono::milliseconds TemporaryWaitLimit(2000);
 const useconds_t TemporaryWaitStep = 10000;
 
 // The temporary file, locked against another program's save of the same
 // set and still the one at `temporary` (not renamed away while we waited),
-// emptied; -1 (and errno) when it cannot be had.
+// emptied; -1 (and errno) when it cannot be had. A save that renamed it away
+// meanwhile only means a new file: tried again for as long as the wait lasts,
+// so saves at once all get their turn.
 int OpenTemporary(const std::string &temporary)
 {
-    for (int tries = 0; tries < TemporaryTries; ++tries) {
+    auto deadline = std::chrono::steady_clock::now() + TemporaryWaitLimit;
+    for (;;) {
         int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
         if (fd < 0)
             return -1;
         bool locked = false;
-        for (int steps = 0; steps < TemporaryWaitSteps && !locked; ++steps) {
+        for (;;) {
             locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
-            if (!locked && errno != EWOULDBLOCK && errno != EINTR)
+            if (locked || (errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline)
                 break;
-            if (!locked)
-                usleep(TemporaryWaitStep);
+            usleep(TemporaryWaitStep);
         }
+        int error = errno;
         struct stat opened {}, named {};
         bool same = locked && fstat(fd, &opened) == 0 && lstat(temporary.c_str(), &named) == 0 &&
                     opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
@@ -205,13 +206,15 @@ int OpenTemporary(const std::string &temporary)
             if (status >= 0 && fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == 0)
                 return fd;
         }
-        int error = same && !S_ISREG(opened.st_mode) ? EINVAL : errno; // not a file: a FIFO, a device
+        if (same)
+            error = S_ISREG(opened.st_mode) ? errno : EINVAL; // not a file: a FIFO, a device
+        else if (locked)
+            error = EWOULDBLOCK; // renamed away: others' saves kept the set
         close(fd);
         errno = error;
-        if (!locked || (same && !S_ISREG(opened.st_mode)))
+        if (!locked || same || std::chrono::steady_clock::now() >= deadline)
             return -1;
     }
-    return -1;
 }
 
 std::string SaveError; // "PATH: REASON" of the last save that failed

@@ -311,7 +311,10 @@ TEST_F(StoreTest, UpdatesAtOnceLoseNoKey)
             alarm(20);
             bool ok = true;
             for (int u = 0; u < updates; ++u)
-                ok = StoreUpdate("Tickerlens", StorePlace::EnvArc, {{std::to_string(p) + "." + std::to_string(u), "x"}}) && ok;
+                if (!StoreUpdate("Tickerlens", StorePlace::EnvArc, {{std::to_string(p) + "." + std::to_string(u), "x"}})) {
+                    ok = false;
+                    fprintf(stderr, "update failed: %s\n", platform::StoreSaveError().c_str());
+                }
             _exit(ok ? 0 : 1);
         }
         children.push_back(child);
