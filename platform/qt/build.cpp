@@ -1,7 +1,8 @@
 // Which widget each kind of object gets (the table Builders, keyed by the
 // presentation layer's ViewKind), built for a whole window when it first
 // opens or one of its widgets is asked for (BuildWindowWidgets: children
-// before their parents, as the model reported them): windows with their
+// before their parents, as the model reported them; a part of a group that
+// is hidden then, when it is first shown): windows with their
 // menu bar and root group, groups laid out as the form plan says (rows,
 // columns, weights, same-size children, the rows of a form, frames,
 // backgrounds), labels, key buttons, text fields, the list and the chart. Also the
@@ -33,6 +34,15 @@ namespace {
 CONST_STRPTR TextAttr(struct Object *object, ULONG attribute)
 {
     return reinterpret_cast<CONST_STRPTR>(Attr(object, attribute));
+}
+
+// What stands for a child in its group's layout: its widget, or the place
+// kept for a part not built until it is shown.
+QWidget *InLayout(struct Object *object)
+{
+    QtView *view = CurrentQtView();
+    Peer *peer = view ? view->Find(object) : nullptr;
+    return !peer ? nullptr : peer->widget ? peer->widget.data() : peer->place.data();
 }
 
 const int Spacing = 4;      // between the children of a group
@@ -101,7 +111,7 @@ QLayout *GridLayout(const present::GroupPlan &plan)
 {
     auto *grid = new QGridLayout;
     for (const present::PlanChild &child : plan.children)
-        if (QWidget *widget = WidgetOf(child.object))
+        if (QWidget *widget = InLayout(child.object))
             grid->addWidget(widget, child.row, child.column);
     for (size_t c = 0; c < plan.growColumns.size(); c++)
         if (plan.growColumns[c])
@@ -116,7 +126,7 @@ QLayout *LineLayout(const present::GroupPlan &plan)
     bool horizontal = plan.arrange == present::Arrange::Row;
     auto *line = new QBoxLayout(horizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     for (const present::PlanChild &child : plan.children) {
-        QWidget *widget = WidgetOf(child.object);
+        QWidget *widget = InLayout(child.object);
         if (!widget)
             continue;
         bool grows = horizontal ? child.growth.x : child.growth.y;
@@ -232,7 +242,7 @@ void WidenFields(struct Object *object)
     if (!object)
         return;
     if (int chars = present::FieldChars(object))
-        if (auto *field = dynamic_cast<TextField *>(WidgetOf(object))) {
+        if (auto *field = dynamic_cast<TextField *>(BuiltWidgetOf(object))) { // a hidden part: when built
             QMargins margins = field->textMargins();
             int frame = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field);
             field->setMinimumWidth(field->fontMetrics().averageCharWidth() * chars + margins.left() +
@@ -380,12 +390,47 @@ void QtView::Build(Peer &peer)
     }
 }
 
-void QtView::BuildTree(struct Object *object)
+// A hidden child of a group waits to be shown, unless the group makes its
+// children as large as the largest (it measures them all when it is built).
+bool QtView::WaitsToBeShown(const Peer &peer) const
 {
+    if (peer.kind == present::ViewKind::Window || peer.kind == present::ViewKind::About ||
+        peer.kind == present::ViewKind::Application || peer.kind == present::ViewKind::Other ||
+        !present::Hidden(peer.object))
+        return false;
+    struct Object *group = Platform_Parent(peer.object);
+    return present::ViewKindOf(group) == present::ViewKind::Group && !present::PlanGroup(group).sameSize;
+}
+
+void QtView::BuildTree(struct Object *object, bool mayWait)
+{
+    Peer *peer = Find(object);
+    if (peer && !peer->widget && mayWait && WaitsToBeShown(*peer)) {
+        if (!peer->place) {
+            peer->place = new QWidget;
+            peer->place->hide();
+        }
+        return;
+    }
     for (LONG i = 0; i < Platform_ChildCount(object); i++)
         BuildTree(Platform_Child(object, i));
-    if (Peer *peer = Find(object); peer && !peer->widget)
+    if (peer && !peer->widget)
         Build(*peer);
+}
+
+// The part's widgets take the place kept for them in their group's layout
+// (its cell or its stretch in the line stay as they were).
+void QtView::BuildInPlace(Peer &peer)
+{
+    QPointer<QWidget> place = peer.place;
+    peer.place = nullptr;
+    BuildTree(peer.object, false);
+    if (QWidget *widget = peer.widget.data()) {
+        WidenFields(peer.object);
+        if (place && place->parentWidget() && place->parentWidget()->layout())
+            delete place->parentWidget()->layout()->replaceWidget(place, widget);
+    }
+    delete place.data();
 }
 
 void QtView::BuildWindowWidgets(Peer &window)
@@ -407,6 +452,16 @@ void QtView::BuildWidgetsOf(struct Object *object)
         Peer *peer = Find(at);
         if (peer && (peer->kind == present::ViewKind::Window || peer->kind == present::ViewKind::About)) {
             BuildWindowWidgets(*peer);
+            // Then the hidden parts around the object, the outermost first.
+            for (Peer *part = Find(object); part && !part->widget;) {
+                Peer *waiting = nullptr;
+                for (struct Object *up = object; up && up != at; up = Platform_Parent(up))
+                    if (Peer *held = Find(up); held && held->place)
+                        waiting = held;
+                if (!waiting)
+                    break;
+                BuildInPlace(*waiting);
+            }
             return;
         }
         if (peer && peer->kind == present::ViewKind::Application)

@@ -144,6 +144,10 @@ void QtView::Changed(struct Object *object, ULONG attribute, IPTR value)
             ScheduleSync(); // the refill is done: show it in one go once the program lets go
         return;
     case MUIA_ShowMe:
+        if (value && peer->place) {
+            BuildInPlace(*peer);
+            widget = peer->widget.data();
+        }
         // A widget still waiting for its group must not become a window of its own.
         if (widget && !IsWindow(*peer) && (widget->parentWidget() || !value))
             widget->setVisible(value != 0);
@@ -256,6 +260,7 @@ void QtView::Disposed(struct Object *object)
                 KeepPlace(window, baseName, window->windowId, window->UserSized());
             window->object = nullptr;
         }
+    delete peer.place.data();
     if (peer.widget) {
         if (auto *button = dynamic_cast<KeyButton *>(peer.widget.data()))
             button->object = nullptr;

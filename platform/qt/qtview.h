@@ -29,8 +29,9 @@ class ListModel;
 class ListView;
 
 // A window's widgets are made when it first opens (or one of them is asked
-// for), not when the model reports the objects: a window nobody opens costs
-// nothing, and the widgets read the model's state as it is by then.
+// for), not when the model reports the objects, and a part hidden then when
+// it is first shown: what nobody sees costs nothing, and the widgets read
+// the model's state as it is by then.
 struct Peer {
     struct Object *object = nullptr;
     present::ViewKind kind = present::ViewKind::Other;
@@ -38,6 +39,9 @@ struct Peer {
     QPointer<QAction> action;          // menu items
     ListModel *model = nullptr;        // lists: owned by their view
     bool built = false;                // windows: their widgets are made
+    // A part of a group hidden when its window was built: an empty widget
+    // holds its place in the group until it is first shown (or asked for).
+    QPointer<QWidget> place;
 };
 
 class QtView : public View {
@@ -70,8 +74,10 @@ public:
 
 private:
     void Build(Peer &peer);
-    void BuildTree(struct Object *object);
+    void BuildTree(struct Object *object, bool mayWait = true);
     void BuildWindowWidgets(Peer &window);
+    bool WaitsToBeShown(const Peer &peer) const;
+    void BuildInPlace(Peer &peer);
     void ChangedWindow(Peer &peer, ULONG attribute, IPTR value);
     void ChangedField(Peer &peer, IPTR value);
     void ApplyFonts();

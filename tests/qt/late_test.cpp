@@ -1,8 +1,9 @@
 // Widgets built late: a window's widgets are made when it first opens, not
-// when the model reports its objects, so the windows nobody opened have
-// none, and whatever the program changed meanwhile (texts, fields, the
-// disabled and hidden objects, a title, a filled and scrolled list,
-// the console line) shows once they are made.
+// when the model reports its objects, and a part hidden then (the entry view
+// beside the table) when it is first shown; so the windows nobody opened
+// have none, and whatever the program changed meanwhile (texts, fields, the
+// disabled and hidden objects, a title, a filled and scrolled list, the
+// console line) shows once they are made.
 #include "fixture.h"
 
 #include "widgets.h"
@@ -127,6 +128,88 @@ TEST_F(QtTest, ListBuiltAfterItWasFilledShowsItsRowsTheActiveAndTheFirst)
     EXPECT_EQ(list->currentIndex().row(), 105);
     EXPECT_EQ(list->rowAt(0), 100);
     EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("300 rows shown"));
+}
+
+// The entry view is hidden when the main window is built: it is built when
+// the program first shows it, in its place beside the table, with the
+// active row's cells, and kept when it is hidden and shown again.
+TEST_F(QtTest, PartHiddenWhenItsWindowWasBuiltComesWhenFirstShown)
+{
+    OpenMain();
+    LoadTable(21, 4);
+    SetAttrs(QuoteList, MUIA_NList_Active, 3);
+    Settle();
+    EXPECT_EQ(BuiltWidgetOf(EntryList), nullptr);
+
+    ToggleEntryView();
+    Settle();
+    auto *entries = dynamic_cast<platform::qt::ListView *>(BuiltWidgetOf(EntryList));
+    ASSERT_NE(entries, nullptr);
+    EXPECT_TRUE(entries->isVisible());
+    QAbstractItemModel *model = entries->model();
+    ASSERT_EQ(model->rowCount(), 4) << "one line for each cell of the active row";
+    EXPECT_EQ(model->index(1, 0).data().toString(), QStringLiteral("Title 1"));
+    EXPECT_EQ(model->index(1, 1).data().toString(), QStringLiteral("r4c1"));
+    QWidget *table = WidgetOf(QuoteList);
+    QWidget *window = table->window();
+    EXPECT_EQ(entries->window(), window);
+    EXPECT_GE(entries->mapTo(window, QPoint(0, 0)).x(), table->mapTo(window, QPoint(table->width(), 0)).x())
+        << "beside the table, to its right";
+    EXPECT_EQ(entries->mapTo(window, QPoint(0, 0)).y(), table->mapTo(window, QPoint(0, 0)).y());
+
+    ToggleEntryView();
+    Settle();
+    EXPECT_FALSE(entries->isVisible());
+    ToggleEntryView();
+    Settle();
+    EXPECT_EQ(BuiltWidgetOf(EntryList), entries) << "built once";
+    EXPECT_TRUE(entries->isVisible());
+}
+
+// A row of three with the middle one hidden until the window is shown, then
+// shown: laid out as the same row shown whole from the start.
+struct Row {
+    struct Object *window, *left, *middle, *right;
+};
+
+Row MakeRow(BOOL middleShown)
+{
+    Row row{};
+    row.left = MUI_MakeObject(MUIO_Label, "Left", 0);
+    row.middle = MUI_NewObject(MUIC_Group, MUIA_ShowMe, middleShown, Child, MUI_MakeObject(MUIO_Label, "Middle", 0),
+                               Child, MUI_NewObject(MUIC_BetterString, MUIA_Frame, MUIV_Frame_String, TAG_DONE),
+                               TAG_DONE);
+    row.right = MUI_MakeObject(MUIO_Label, "Right", 0);
+    struct Object *group =
+        MUI_NewObject(MUIC_Group, MUIA_Group_Horiz, TRUE, Child, row.left, Child, row.middle, Child, row.right, TAG_DONE);
+    row.window = MUI_NewObject(MUIC_Window, MUIA_Window_Title, "Row", MUIA_Window_RootObject, group, TAG_DONE);
+    return row;
+}
+
+TEST_F(QtTest, HiddenPartShownLaterTakesItsOwnPlace)
+{
+    Row whole = MakeRow(TRUE), late = MakeRow(FALSE);
+    ASSERT_NE(whole.window, nullptr);
+    ASSERT_NE(late.window, nullptr);
+    for (const Row &row : {whole, late}) {
+        SetAttrs(row.window, MUIA_Window_Open, TRUE);
+        WidgetOf(row.window)->resize(500, 120);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(row.window)));
+    }
+    EXPECT_EQ(BuiltWidgetOf(late.middle), nullptr);
+    SetAttrs(late.middle, MUIA_ShowMe, TRUE);
+    Settle();
+    for (auto part : {&Row::left, &Row::middle, &Row::right}) {
+        QWidget *shown = WidgetOf(whole.*part), *built = WidgetOf(late.*part);
+        ASSERT_NE(built, nullptr);
+        EXPECT_TRUE(built->isVisible());
+        EXPECT_EQ(built->geometry(), shown->geometry());
+        EXPECT_EQ(built->parentWidget(), WidgetOf(Platform_Parent(late.*part)));
+    }
+    for (const Row &row : {whole, late}) {
+        SetAttrs(row.window, MUIA_Window_Open, FALSE);
+        MUI_DisposeObject(row.window);
+    }
 }
 
 } // namespace
