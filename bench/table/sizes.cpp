@@ -1,9 +1,7 @@
-// Two targets of the table benchmark on the 13,000,000-row table: the cost
-// of tables from 1 MiB to the whole 1 GB (row-aligned prefixes of it, timed
+// The walk over sizes of the table benchmark: the cost of tables from 1 MiB
+// to the whole 1 GB (row-aligned prefixes of the 13,000,000-row table, timed
 // as whole processes round by round, on one core and on all), where no
-// table may cost less than a smaller one; and the whole table without huge
-// pages (the process started with them disabled, as when the kernel has
-// none to give) against the same with them.
+// table may cost less than a smaller one.
 #include "targets.h"
 
 #include "processes.h"
@@ -19,7 +17,6 @@
 
 namespace {
 
-const double ScarceTarget = 1.3;
 const int WalkRounds = 11;
 
 // Sizes in MiB; pairs close together where the loader could change its way.
@@ -141,23 +138,5 @@ bool SizeTargets(const TargetPaths &p)
     for (size_t k = 0; k + 1 < tables.size(); ++k)
         remove(tables[k].path.c_str()); // the 13,000,000-row table stays
 
-    // The benchmark starts the program with huge pages disabled for it.
-    Command with{{p.tabledump, "--summary", p.quotes13m}, {}, -1};
-    Command without{{p.self, "--without-huge-pages", p.tabledump, "--summary", p.quotes13m}, {}, -1};
-    Pairing scarce = Alternate(without, with, 5, 1);
-    bool fewer = scarce.ok && scarce.medianRatio <= ScarceTarget;
-    printf("target no huge pages: tabledump --summary of 13,000,000 rows without huge pages against with them, all "
-           "cores:\n       %.2fx (%.1f ms vs %.1f ms), at most %.1fx: %s\n",
-           scarce.medianRatio, scarce.medianA * 1e3, scarce.medianB * 1e3, ScarceTarget, Verdict(fewer));
-    Command floor{{p.self, "--floor-parallel", p.quotes13m}, {}, -1};
-    Command floorWithout{{p.self, "--without-huge-pages", p.self, "--floor-parallel", p.quotes13m}, {}, -1};
-    Pairing floors = Alternate(floorWithout, floor, 5, 1);
-    printf("  info: the parallel floor itself without huge pages %.2fx (%.1f ms vs %.1f ms)\n", floors.medianRatio,
-           floors.medianA * 1e3, floors.medianB * 1e3);
-    Command withOne{{p.tabledump, "--summary", p.quotes1m}, {}, LastCpu()};
-    Command withoutOne{{p.self, "--without-huge-pages", p.tabledump, "--summary", p.quotes1m}, {}, LastCpu()};
-    Pairing one = Alternate(withoutOne, withOne, 5, 1);
-    printf("  info: 1,000,000 rows on cpu %d without huge pages %.2fx (%.1f ms vs %.1f ms)\n", LastCpu(),
-           one.medianRatio, one.medianA * 1e3, one.medianB * 1e3);
-    return oneCore && allCores && fewer;
+    return oneCore && allCores;
 }

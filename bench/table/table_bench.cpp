@@ -9,7 +9,9 @@
 // out). The 1 GB table is written once into the build folder. `table_bench
 // --floor FILE` (or --floor-plain, --floor-parallel) is a floor as a
 // process of its own; `table_bench --without-huge-pages PROGRAM ARGS...`
-// runs a program with huge pages disabled. Start at main.
+// runs a program with huge pages disabled, and `table_bench --peer BYTES`
+// is the scarce-huge-pages target's peer (--scarce-alone runs that target
+// alone). Start at main.
 #include <table/table.h>
 #include <table/testing.h>
 
@@ -133,6 +135,8 @@ int main(int argc, char **argv)
         execv(argv[2], argv + 2);
         return 127;
     }
+    if (argc == 3 && strcmp(argv[1], "--peer") == 0)
+        return RunPeer(strtoull(argv[2], nullptr, 10));
     if (argc == 3 && strcmp(argv[1], "--floor-parallel") == 0) {
         long long lines = ReadAndCountLinesOnAllCores(argv[2]);
         printf("%lld\n", lines);
@@ -178,13 +182,15 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
-    bool targets = true;
-    for (int i = 1; i < argc; ++i)
-        if (strcmp(argv[i], "--no-targets") == 0)
-            targets = false;
+    bool targets = true, scarceAlone = false;
+    for (int i = 1; i < argc; ++i) {
+        targets = targets && strcmp(argv[i], "--no-targets") != 0;
+        scarceAlone = scarceAlone || strcmp(argv[i], "--scarce-alone") == 0;
+    }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!scarceAlone)
+        benchmark::RunSpecifiedBenchmarks(&reporter);
 
     printf("\nIn process, against the huge-page floor (read + memchr line count), same file, same run;\n"
            "list_inserts is the list's own share (clear and one insert per row, no text):\n");
@@ -213,7 +219,9 @@ int main(int argc, char **argv)
     paths.quotes13m = big;
     paths.polars = POLARS_FOLDER;
     paths.folder = Folder;
-    if (targets)
+    if (scarceAlone)
+        RunScarceTargetAlone(paths);
+    else if (targets)
         RunTargets(paths);
     std::filesystem::remove_all(Folder);
     return 0;

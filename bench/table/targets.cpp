@@ -98,7 +98,16 @@ bool RunTargets(const TargetPaths &paths)
     bool met = OneCore(paths);
     met = PolarsAndMemory(paths) && met;
     met = SizeTargets(paths) && met;
+    met = ScarceTarget(paths) && met;
     met = StartTarget(paths) && met;
     printf("load average after: %s; %s\n", LoadAverage().c_str(), met ? "all targets met" : "some targets NOT met");
+    return met;
+}
+
+bool RunScarceTargetAlone(const TargetPaths &paths)
+{
+    printf("\nThe scarce huge pages target alone (load average %s)\n", LoadAverage().c_str());
+    bool met = ScarceTarget(paths);
+    printf("load average after: %s\n", LoadAverage().c_str());
     return met;
 }

@@ -3,7 +3,8 @@
 // huge-page floor, the 13,000,000-row table on all cores against the
 // parallel floor and Polars' readCSV, its peak memory against the text plus
 // 4 bytes a cell and 8 a row, the cost of tables from 1 MiB to 1 GB, the
-// 1 GB table without huge pages, and the start to the first painted window
+// 1 GB table right after a peer that used much memory (huge pages scarce)
+// against right after itself, and the start to the first painted window
 // against an empty Qt window.
 #pragma once
 
@@ -22,7 +23,13 @@ struct TargetPaths {
 
 // Prints one line per target (met or not, or why it was skipped); true when all were met.
 bool RunTargets(const TargetPaths &paths);
-// The walk over sizes and the table without huge pages (sizes.cpp).
+bool RunScarceTargetAlone(const TargetPaths &paths);
+// The walk over sizes (sizes.cpp).
 bool SizeTargets(const TargetPaths &paths);
+// The 1 GB table right after a peer that used much memory, against right
+// after itself, and with huge pages disabled (scarce.cpp).
+bool ScarceTarget(const TargetPaths &paths);
+// The peer: touches `bytes` of fresh memory in small pages and ends; 0 when it could.
+int RunPeer(unsigned long long bytes);
 // The start target alone (start_target.cpp), on Xvfb and on headless weston.
 bool StartTarget(const TargetPaths &paths);
