@@ -49,3 +49,4 @@ extern unsigned long long CellBudget; // bytes the cell index may take (0: half 
 extern size_t ChosenStretch;          // bytes per stretch; 0: the scanner's own choice, by size and cores
 extern size_t ParallelThreshold;      // with ChosenStretch: texts of this many bytes or more are cut
 extern BOOL StretchesLastFirst;       // TRUE: the jobs of a step are taken last first
+extern long long SlowHugePageNanoseconds; // a huge page faulted in this much of a thread's time came slowly

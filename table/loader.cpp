@@ -6,8 +6,10 @@
 // missing file. The scanner's way
 // in, LoadTextFileInPieces, also hands it each piece as it is read and the
 // size read. Large buffers come from AllocateLarge (storage.cpp) so the
-// kernel can back them with huge pages; every buffer, small or large, is
-// released with free().
+// kernel can back them with huge pages; each huge page of one is faulted by
+// the thread that reads into it just before, timed, so that the load gives
+// them up when they come slowly. Every buffer, small or large, is released
+// with free() (ReleaseLarge for a large one).
 #include "scan.h"
 
 #include <ixemul/stdio.h>
@@ -43,6 +45,17 @@ struct StretchRead {
     std::atomic<bool> short_;
 };
 
+// Faults the huge pages that begin in [at, end) of the buffer one by one,
+// as long as the load wants them.
+static void FaultAhead(StretchRead &read, size_t at, size_t end)
+{
+    if (read.size + 1 < LARGE_BLOCK)
+        return; // not advised for huge pages
+    for (size_t page = (at + HUGE_PAGE_SIZE - 1) / HUGE_PAGE_SIZE * HUGE_PAGE_SIZE; page < end && HugePagesWanted();
+         page += HUGE_PAGE_SIZE)
+        FaultHugePage(read.buffer, read.size + 1, read.buffer + page);
+}
+
 // Stretch k of the file, piece by piece, each handed to the reader once it is in.
 static void ReadStretch(size_t k, void *data)
 {
@@ -50,6 +63,7 @@ static void ReadStretch(size_t k, void *data)
     size_t at = k * read.stretch, end = std::min(read.size, at + read.stretch);
     while (at < end && !read.short_.load(std::memory_order_relaxed)) {
         size_t pieceEnd = std::min(end, at + read.piece);
+        FaultAhead(read, at, pieceEnd);
         for (size_t done = at; done < pieceEnd;) {
             ssize_t got = read.file != nullptr
                               ? static_cast<ssize_t>(fread(read.buffer + done, 1, pieceEnd - done, read.file))
@@ -137,6 +151,7 @@ char *LoadTextFileInPieces(const char *path, PieceReader reader, size_t *sizeRea
         return FailWith(LOADERR_MEMORY);
     }
 
+    WatchHugePages();
     char *buffer = static_cast<char *>(AllocateLarge(static_cast<size_t>(size) + 1));
     if (buffer == nullptr) {
         fclose(file);
@@ -146,7 +161,7 @@ char *LoadTextFileInPieces(const char *path, PieceReader reader, size_t *sizeRea
     fclose(file);
     if (got != static_cast<size_t>(size)) {
         // No partly filled buffer goes out: a short read is a file we could not read.
-        free(buffer);
+        ReleaseLarge(buffer);
         return FailWith(LOADERR_NOTFOUND);
     }
     buffer[size] = '\0';

@@ -11,10 +11,22 @@
 #include <cstddef>
 #include <cstdint>
 
-// Storage that free() releases; from LARGE_BLOCK bytes up it is aligned to a
-// huge page and advised as one, as far as the kernel has them free.
+// Storage that free() or ReleaseLarge releases; from LARGE_BLOCK bytes up it
+// is aligned to a huge page and advised as one, as far as the kernel has
+// them free, unless the load in progress gave huge pages up.
 #define LARGE_BLOCK (256UL << 10)
+#define HUGE_PAGE_SIZE (2UL * 1024 * 1024)
 void *AllocateLarge(size_t bytes);
+// Frees a block of AllocateLarge (or null), a large one's pages on several threads first.
+void ReleaseLarge(void *block);
+// How huge pages come during one load: WatchHugePages at its start wants
+// them again; FaultHugePage faults the one at `at` of `block` (`bytes` long,
+// advised for them) and times it, and when two in a row came slowly the
+// load gives them up: `block` is advised for small pages from then on, and
+// so is every AllocateLarge until the next load (HugePagesWanted FALSE).
+void WatchHugePages(void);
+BOOL HugePagesWanted(void);
+void FaultHugePage(char *block, size_t bytes, char *at);
 // Bytes of free memory in blocks of a huge page or more, from the text of
 // /proc/buddyinfo (0 when it says nothing of them).
 size_t FreeHugePageBytes(const char *buddyinfo);

@@ -143,7 +143,7 @@ static BOOL ResizeCellIndex(unsigned long long elements)
     LONG *storage = static_cast<LONG *>(AllocateLarge(elements * sizeof(LONG)));
     if (storage == nullptr)
         return FALSE;
-    free(TableInfo.cells);
+    ReleaseLarge(TableInfo.cells);
     TableInfo.cells = storage;
     CellCapacity = elements;
     return TRUE;
@@ -308,7 +308,7 @@ void ShowTable(const char *path)
     TableInfo.textLength = length;
     TableInfo.missingCell = TableInfo.textLength + 1;
     if (TableInfo.text != NoFileText)
-        free(TableInfo.text);
+        ReleaseLarge(TableInfo.text);
     TableInfo.text = loaded;
     TableInfo.rows = 0;
     TableInfo.columns = 0;
@@ -337,4 +337,21 @@ void ShowTable(const char *path)
     IndexAndFill(pieces, WorkersFor(size));
     MarkChangedCells(path);
     SetAttrs(QuoteListview, MUIA_Disabled, FALSE, TAG_DONE);
+}
+
+void ForgetTable(void)
+{
+    DoMethod(QuoteList, MUIM_NList_Clear);
+    ForgetChangedCells();
+    IndexedRows = 0;
+    TableInfo.rows = 0;
+    TableInfo.columns = 0;
+    TableInfo.textLength = 0;
+    TableInfo.missingCell = 0;
+    if (TableInfo.text != NoFileText)
+        ReleaseLarge(TableInfo.text);
+    TableInfo.text = NoFileText;
+    ReleaseLarge(TableInfo.cells);
+    TableInfo.cells = nullptr;
+    CellCapacity = 0;
 }

@@ -5,18 +5,38 @@
 // a small buffer in small pages would then cost more than a larger one in
 // huge pages. When the kernel is short of free huge pages, advice only makes
 // each fault wait for memory to be compacted, so only the part of the buffer
-// that half the free huge pages cover is advised. Start at AllocateLarge.
+// that half the free huge pages cover is advised. Free blocks can be slow
+// to fault in even so (a virtual machine's kernel hands them back to its
+// host, which must then find and clear memory for every small page of
+// them): the loader faults each huge page of the text through
+// FaultHugePage, and after two slow ones in a row the load gives huge pages
+// up, the rest of it in small pages, which come from memory in use a moment
+// ago. Freeing small pages costs more than faulting them, so ReleaseLarge
+// hands a large buffer back on several threads. Start at AllocateLarge.
 #include "scan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
-#define HUGE_PAGE_SIZE (2UL * 1024 * 1024)
 #define BUDDYINFO_SIZE 4096 // a few lines per memory zone
+// Clearing 2 MiB takes a fraction of this anywhere; faulting 2 MiB in small
+// pages costs about as much.
+#define SLOW_HUGE_PAGE_NANOSECONDS 2000000LL
+#define SLOW_IN_A_ROW 2 // one may be a neighbour's burst, two are the kernel's stock
+#define RELEASE_PIECE (8UL << 20)
+#define RELEASE_THREADS 8 // freeing pages stops scaling about here
+#define RELEASE_IN_PIECES (64UL << 20)
+
+long long SlowHugePageNanoseconds = SLOW_HUGE_PAGE_NANOSECONDS;
+static std::atomic<bool> HugePagesGivenUp{false};
+static std::atomic<int> SlowInARow{0};
 
 size_t FreeHugePageBytes(const char *buddyinfo)
 {
@@ -77,8 +97,56 @@ void *AllocateLarge(size_t bytes)
     void *block = aligned_alloc(HUGE_PAGE_SIZE, rounded);
     if (block == nullptr)
         return nullptr;
+    if (HugePagesGivenUp.load(std::memory_order_relaxed)) {
+        madvise(block, rounded, MADV_NOHUGEPAGE); // where the kernel gives them unasked
+        return block;
+    }
     size_t advised = std::min(rounded, HugePagesToAskFor()) / HUGE_PAGE_SIZE * HUGE_PAGE_SIZE;
     if (advised > 0)
         madvise(block, advised, MADV_HUGEPAGE); // only advice: a refusal changes nothing
     return block;
+}
+
+void WatchHugePages(void)
+{
+    SlowInARow = 0;
+    HugePagesGivenUp = false;
+}
+
+BOOL HugePagesWanted(void) { return !HugePagesGivenUp.load(std::memory_order_relaxed); }
+
+static long long ThreadNanoseconds(void)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+// Timed in this thread's own time, not in the time it waited to run: a busy
+// machine makes no fault slow. "In a row" counts the faults of every thread.
+void FaultHugePage(char *block, size_t bytes, char *at)
+{
+    long long before = ThreadNanoseconds();
+    *static_cast<volatile char *>(at) = 0;
+    if (ThreadNanoseconds() - before < SlowHugePageNanoseconds) {
+        SlowInARow.store(0, std::memory_order_relaxed);
+    } else if (SlowInARow.fetch_add(1, std::memory_order_relaxed) + 1 >= SLOW_IN_A_ROW &&
+               !HugePagesGivenUp.exchange(true)) {
+        madvise(block, bytes, MADV_NOHUGEPAGE); // pages faulted already stay as they are
+    }
+}
+
+static void ReleasePiece(size_t k, void *block)
+{
+    madvise(static_cast<char *>(block) + k * RELEASE_PIECE, RELEASE_PIECE, MADV_DONTNEED);
+}
+
+void ReleaseLarge(void *block)
+{
+    size_t bytes = block != nullptr ? malloc_usable_size(block) : 0;
+    // A block this large is a mapping of its own, aligned to a huge page, which free() unmaps.
+    if (bytes >= RELEASE_IN_PIECES)
+        RunStretches(bytes / RELEASE_PIECE, std::min<size_t>(WorkersFor(bytes), RELEASE_THREADS), ReleasePiece,
+                     block);
+    free(block);
 }

@@ -35,6 +35,10 @@ struct TableInfoRecord {
 extern struct TableInfoRecord TableInfo;
 
 void ShowTable(const char *path);
+// Clears QuoteList and hands the table's text and cell index back (a large
+// one on several threads, sooner than the end of the process would), so
+// that no file is loaded.
+void ForgetTable(void);
 // The symbol of QuoteList's active row in `symbol` (`size` bytes with the NUL):
 // the row's cell under the title "Symbol", without its quotes, when the table
 // has that column; else the symbol at the row's place in `requestSymbols`

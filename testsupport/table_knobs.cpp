@@ -21,3 +21,9 @@ void SetParallelScan(size_t threshold, size_t stretchBytes)
 }
 
 void SetStretchesLastFirst(BOOL lastFirst) { StretchesLastFirst = lastFirst; }
+
+void SetSlowHugePageFault(long long nanoseconds)
+{
+    static const long long ownLimit = SlowHugePageNanoseconds;
+    SlowHugePageNanoseconds = nanoseconds < 0 ? ownLimit : nanoseconds;
+}

@@ -1,12 +1,15 @@
 // LoadTextFile on real files: contents that come back byte for byte, paths
 // that fail with their code and text (missing, a folder, a FIFO, too large
 // for 32-bit positions), volume paths, and LoadError set anew by every call;
-// and how much of a large buffer may ask for huge pages. Start at LoadedFiles.
+// how much of a large buffer may ask for huge pages, a table loaded in small
+// pages once huge ones come slowly, and large buffers handed back. Start at
+// LoadedFiles.
 #include "table_fixture.h"
 
 #include <table/scan.h>
 
 #include <platform/volumes.h>
+#include <state/state.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -176,3 +179,53 @@ TEST(HugePages, OnlyFreeBlocksOfAHugePageOrMoreCount)
 }
 
 } // namespace
+
+// Once huge pages come slowly the load goes on in small pages, on one thread
+// and on several, and gives the same table; ForgetTable then leaves no file
+// loaded, and the next table shows as usual.
+TEST_F(TableTest, HugePagesGivenUpGiveTheSameTable)
+{
+    std::string text = "symbol,price,note\n";
+    for (int row = 0; text.size() < 9 * 1024 * 1024; ++row)
+        text += "S" + std::to_string(row) + "," + std::to_string(row % 1000) + ".25,\"a,\nb\"\n";
+    for (size_t stretch : {size_t{0}, size_t{(1 << 20) + 13}}) {
+        SCOPED_TRACE(stretch == 0 ? "the program's own cut" : "stretches of 1 MiB and 13");
+        SetParallelScan(stretch == 0 ? 0 : 1, stretch);
+        SetSlowHugePageFault(-1);
+        Show(text);
+        const std::vector<LONG> cells = CellIndex();
+        const std::string cut(TableInfo.text, TableInfo.textLength);
+        SetSlowHugePageFault(0);
+        Show(text);
+        EXPECT_FALSE(HugePagesWanted());
+        ASSERT_EQ(CellIndex(), cells);
+        ASSERT_EQ(std::string(TableInfo.text, TableInfo.textLength), cut);
+        ASSERT_EQ(EntryCount(QuoteList), TableInfo.rows - 1);
+    }
+    ForgetTable();
+    EXPECT_EQ(EntryCount(QuoteList), 0);
+    EXPECT_EQ(TableInfo.rows, 0);
+    EXPECT_EQ(TableInfo.columns, 0);
+    EXPECT_EQ(TableInfo.cells, nullptr);
+    Show("a,b\n1,2\n");
+    EXPECT_EQ(TableInfo.rows, 2);
+    EXPECT_EQ(EntryCount(QuoteList), 1);
+    EXPECT_EQ(TableInfo.columns, 2);
+    EXPECT_EQ(std::string(TableInfo.text, TableInfo.textLength), std::string("a\0b\0001\0002\0", 8));
+}
+
+// Blocks large enough to go back on several threads are the caller's whole
+// until then, one after the other.
+TEST(HugePages, LargeBlocksGoBackOnSeveralThreads)
+{
+    const size_t bytes = (72UL << 20) + 5;
+    for (char fill : {'x', 'y'}) {
+        char *block = static_cast<char *>(AllocateLarge(bytes));
+        ASSERT_NE(block, nullptr);
+        memset(block, fill, bytes);
+        EXPECT_EQ(block[0], fill);
+        EXPECT_EQ(block[bytes - 1], fill);
+        ReleaseLarge(block);
+    }
+    ReleaseLarge(nullptr);
+}

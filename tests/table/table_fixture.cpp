@@ -33,6 +33,7 @@ void TableTest::SetUp()
     SetParallelScan(0, 0);
     SetStretchesLastFirst(FALSE);
     SetScannerForm(SCANNER_BEST);
+    SetSlowHugePageFault(-1);
 }
 
 void TableTest::TearDown()

@@ -159,6 +159,7 @@ int main(int argc, char **argv)
         bool known = failed > 0 && failed < static_cast<LONG>(sizeof LoadErrorTexts / sizeof *LoadErrorTexts);
         fprintf(stderr, "tickerlens-tabledump: %s: %s\n", known ? LoadErrorTexts[failed] : "Load error", file);
     }
+    ForgetTable(); // a large table's pages go back on several threads, not at the exit on one
     MUI_DisposeObject(App);
     CloseLibrary(muimaster);
     if (intuition != nullptr)

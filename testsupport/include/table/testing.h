@@ -19,3 +19,7 @@ void SetParallelScan(size_t threshold, size_t stretchBytes);
 void SetStretchesLastFirst(BOOL lastFirst);
 // Lowers the memory budget that the cell index may take (0: half the machine's memory).
 void SetCellIndexBudget(unsigned long long bytes);
+// Counts a huge page of the text as slow to fault in when it takes
+// `nanoseconds` or more of the reading thread's time (0: every one; -1: the
+// program's own limit).
+void SetSlowHugePageFault(long long nanoseconds);
