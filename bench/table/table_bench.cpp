@@ -9,7 +9,7 @@
 // out). The 1 GB table is written once into the build folder. `table_bench
 // --floor FILE` (or --floor-plain, --floor-parallel) is a floor as a
 // process of its own; `table_bench --without-huge-pages PROGRAM ARGS...`
-// runs a program with huge pages disabled, and `table_bench --peer BYTES`
+// runs a program with huge pages disabled, and `table_bench --peer BYTES small|huge`
 // is the scarce-huge-pages target's peer (--scarce-alone runs that target
 // alone). Start at main.
 #include <table/table.h>
@@ -135,8 +135,8 @@ int main(int argc, char **argv)
         execv(argv[2], argv + 2);
         return 127;
     }
-    if (argc == 3 && strcmp(argv[1], "--peer") == 0)
-        return RunPeer(strtoull(argv[2], nullptr, 10));
+    if (argc == 4 && strcmp(argv[1], "--peer") == 0)
+        return RunPeer(strtoull(argv[2], nullptr, 10), strcmp(argv[3], "huge") == 0);
     if (argc == 3 && strcmp(argv[1], "--floor-parallel") == 0) {
         long long lines = ReadAndCountLinesOnAllCores(argv[2]);
         printf("%lld\n", lines);

@@ -29,7 +29,7 @@ bool SizeTargets(const TargetPaths &paths);
 // The 1 GB table right after a peer that used much memory, against right
 // after itself, and with huge pages disabled (scarce.cpp).
 bool ScarceTarget(const TargetPaths &paths);
-// The peer: touches `bytes` of fresh memory in small pages and ends; 0 when it could.
-int RunPeer(unsigned long long bytes);
+// The peer: touches `bytes` of fresh memory in small or huge pages and ends; 0 when it could.
+int RunPeer(unsigned long long bytes, bool hugePages);
 // The start target alone (start_target.cpp), on Xvfb and on headless weston.
 bool StartTarget(const TargetPaths &paths);
