@@ -51,7 +51,7 @@ Run RunOnce(const Command &command)
     return run;
 }
 
-static double Median(std::vector<double> values)
+double Median(std::vector<double> values)
 {
     if (values.empty())
         return 0;

@@ -31,6 +31,8 @@ struct Pairing {
 // `warmups` uncounted runs of each, then `runs` counted pairs.
 Pairing Alternate(const Command &a, const Command &b, int runs, int warmups);
 
+// The middle of `values` (0 for none).
+double Median(std::vector<double> values);
 // The processor this process may run on last in its set (to pin children to).
 int LastCpu();
 // The load averages, as /proc/loadavg gives them.

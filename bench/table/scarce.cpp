@@ -31,20 +31,13 @@
 namespace {
 
 const double ScarceRatio = 1.3;
-const int ScarceRounds = 5;
+const int ScarceRounds = 7;
 const int FloorRounds = 3;
 const unsigned QuietSeconds = 3; // longer than a guest kernel waits to hand free blocks to its host
 const unsigned long long MostPeerBytes = 4ULL << 30;
 const unsigned long long LeastPeerBytes = 1ULL << 30;
 
 const char *Verdict(bool met) { return met ? "met" : "NOT met"; }
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // What the kernel did with huge pages, machine-wide: faults it gave one
 // for, faults that fell back to small pages, and stalls to compact memory.

@@ -28,13 +28,6 @@ const double MinimumNoise = 0.02;
 
 const char *Verdict(bool met) { return met ? "met" : "NOT met"; }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 struct WalkTable {
     std::string path;
     double bytes;
