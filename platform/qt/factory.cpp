@@ -119,11 +119,13 @@ private:
 
 // On Wayland Qt brings up its EGL client buffer integration when it shows
 // the first window (the decorations depend on it); asked for at once, that
-// is done while the fonts are readied, not after them.
+// is done while the fonts are readied, not after them. Told to draw no
+// decorations, Qt never brings it up, and neither does this.
 void StartBufferIntegration()
 {
 #if QT_CONFIG(opengl)
-    (void)QOpenGLContext::supportsThreadedOpenGL();
+    if (qEnvironmentVariableIntValue("QT_WAYLAND_DISABLE_WINDOWDECORATION") == 0)
+        (void)QOpenGLContext::supportsThreadedOpenGL();
 #endif
 }
 
