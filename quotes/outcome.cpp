@@ -64,9 +64,10 @@ static bool TypeIs(const char *contentType, const char *type)
 // A captive portal, a proxy's error page or a login wall, not an answer of
 // the quote service: said by its type, or seen in its first bytes whatever
 // its type says (such pages come as text/plain or with no type at all).
+// An XHTML page may open with its XML declaration, any page with a comment.
 static bool IsWebPage(const char *contentType, const struct DownloadOutcome *outcome)
 {
-    static const char *const openings[] = {"<!DOCTYPE html", "<html", "<head", "<body"};
+    static const char *const openings[] = {"<!DOCTYPE html", "<html", "<head", "<body", "<?xml", "<!--"};
     if (contentType != nullptr && (TypeIs(contentType, "text/html") || TypeIs(contentType, "application/xhtml+xml")))
         return true;
     for (const char *opening : openings) {

@@ -169,6 +169,7 @@ std::vector<AnswerCase> AnswerCases()
         "<?xml version=\"1.0\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><body>Log in</body></html>";
     const std::string doctype = "\xEF\xBB\xBF\r\n  <!doctype HTML>\n<html><body>Access denied</body></html>\n";
     const std::string bare = "\n\t<BODY>Too many requests</BODY>\n";
+    const std::string commented = "<!-- portal -->\n<title>Wi-Fi</title>\n";
     const std::string angled = "<b>Name</b>,Last\ngoog,16.34\n";
     return {
         {"CsvIsShown", Head("text/csv", csv.size()) + csv, nullptr, 0, csv, {"Name|Last", "goog|16.34"}},
@@ -177,6 +178,9 @@ std::vector<AnswerCase> AnswerCases()
          html, {}},
         {"XhtmlPageIsRefused", Head("application/xhtml+xml", xhtml.size()) + xhtml, nullptr, -1, xhtml, {}},
         {"HtmlPageAsPlainTextIsRefused", Head("text/plain", doctype.size()) + doctype, nullptr, -1, doctype, {}},
+        {"XhtmlPageAsPlainTextIsRefused", Head("text/plain", xhtml.size()) + xhtml, nullptr, -1, xhtml, {}},
+        {"PageOpeningWithACommentIsRefused", Head("text/plain", commented.size()) + commented, nullptr, -1, commented,
+         {}},
         {"HtmlPageWithoutTypeIsRefused",
          "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(bare.size()) + "\r\n\r\n" + bare, nullptr, -1, bare, {}},
         {"HtmlPageAsCsvIsRefused", Head("text/csv", html.size()) + html, nullptr, -1, html, {}},
