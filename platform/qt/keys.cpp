@@ -2,11 +2,11 @@
 // pressed in our windows into the platform's key code (PlatformKey) and
 // routes it through the presentation layer's key map, by the focus that the
 // input before it leaves; the view then does what the route names. The
-// model's share goes to the model; a field edits itself and the list moves
-// its own cursor (Qt's handling, on the widget the route names: a key typed
-// right after Tab goes to the field the Tab reaches, even before the program
-// has taken the Tab); the view copies a row, scrolls the table sideways and
-// opens a menu. Every other key, Tab included, never reaches Qt's handling.
+// model's share goes to the model; a field edits itself (Qt's handling, on
+// the widget the route names: a key typed right after Tab goes to the field
+// the Tab reaches, even before the program has taken the Tab); the view moves
+// the list's cursor by the layer's rule, copies a row, scrolls the table
+// sideways and opens a menu. Every other key, Tab included, never reaches Qt's handling.
 #include "widgets.h"
 
 #include <platform/input.h>
@@ -145,8 +145,14 @@ bool HandleKey(QWidget *receiver, QKeyEvent *event, present::KeyRoute &route)
     if (present::HandToModel(route))
         return true;
     switch (route.action) {
-    case present::Action::EditField:
-    case present::Action::MoveInList: return Deliver(WidgetOf(route.target), receiver, event);
+    case present::Action::EditField: return Deliver(WidgetOf(route.target), receiver, event);
+    case present::Action::MoveInList:
+        if (auto *list = dynamic_cast<ListView *>(WidgetOf(route.target))) {
+            if (list != receiver)
+                list->setFocus(Qt::OtherFocusReason);
+            list->MoveCursor(code);
+        }
+        return true;
     case present::Action::ScrollColumns:
         if (auto *list = dynamic_cast<ListView *>(WidgetOf(route.target)))
             ScrollColumns(list, code);

@@ -283,6 +283,19 @@ void ListView::Apply(LONG position)
     updating = false;
 }
 
+void ListView::MoveCursor(LONG key)
+{
+    // A page is the rows in sight, less the one that stays in sight, as in the terminal.
+    int rowHeight = std::max(verticalHeader()->defaultSectionSize(), 1);
+    LONG page = std::max(viewport()->height() / rowHeight - 1, 1);
+    LONG next = present::ListMoveFrom(currentIndex().row(), listModel->rowCount(), key, page);
+    if (next < 0)
+        return;
+    QModelIndex at = listModel->index(next, std::max(currentIndex().column(), 0));
+    selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(at);
+}
+
 void ListView::CopyActiveRow()
 {
     QModelIndex current = currentIndex();

@@ -141,6 +141,9 @@ public:
     // The model's first entry shown (MUIA_NList_First): scrolled there once the rows are in.
     void ShowFirst(LONG first);
     void CopyActiveRow();
+    // Moves the cursor for a movement key by the presentation layer's rule, from the row Qt shows
+    // (keys typed ahead of the model see where the ones before them went); the move is reported.
+    void MoveCursor(LONG key);
     // Sizes the columns on the rows on screen; after a new table also widens the window (columns.cpp).
     void FitColumns();
     static constexpr int CellPadding = 14;   // beside a cell's text

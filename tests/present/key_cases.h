@@ -108,7 +108,7 @@ inline struct Object *FocusObject(Focus focus)
 // The table's cursor after movement keys on a table just shown (CursorRows
 // data rows), each key taken by the model before the next, as the main loop
 // takes them. A case starts at `active` (MUIV_NList_Active_Off: no active
-// row, as after Get Quote!); with no active row, Down and Up go to the first row.
+// row, as after Get Quote!); with no active row, every movement key but End goes to the first row.
 struct CursorCase {
     const char *name;
     Focus focus;
@@ -127,6 +127,14 @@ const CursorCase CursorCases[] = {
     {"FirstDownFromNowhereIsTheFirstRow", Focus::Nothing, MUIV_NList_Active_Off, {INPUTKEY_DOWN}, 0},
     {"FirstDownOnTheTableIsTheFirstRow", Focus::Table, MUIV_NList_Active_Off, {INPUTKEY_DOWN}, 0},
     {"FirstUpIsTheFirstRow", Focus::Nothing, MUIV_NList_Active_Off, {INPUTKEY_UP}, 0},
+    {"FirstPageDownIsTheFirstRow", Focus::Table, MUIV_NList_Active_Off, {INPUTKEY_PAGEDOWN}, 0},
+    {"FirstPageUpIsTheFirstRow", Focus::Nothing, MUIV_NList_Active_Off, {INPUTKEY_PAGEUP}, 0},
+    {"FirstHomeIsTheFirstRow", Focus::Table, MUIV_NList_Active_Off, {INPUTKEY_HOME}, 0},
+    {"FirstEndIsTheLastRow", Focus::Nothing, MUIV_NList_Active_Off, {INPUTKEY_END}, CursorRows - 1},
+    {"HomeGoesToTheFirstRow", Focus::Table, 5, {INPUTKEY_HOME}, 0},
+    {"EndGoesToTheLastRow", Focus::Table, 2, {INPUTKEY_END}, CursorRows - 1},
+    {"PageDownFromTheFirstRowStaysInTheTable", Focus::Table, 0, {INPUTKEY_PAGEDOWN, INPUTKEY_PAGEDOWN}, CursorRows - 1},
+    {"PageUpFromTheLastRowIsTheFirstRow", Focus::Table, CursorRows - 1, {INPUTKEY_PAGEUP, INPUTKEY_PAGEUP}, 0},
     {"DownGoesOnFromTheActiveRow", Focus::Nothing, 2, {INPUTKEY_DOWN}, 3},
     {"UpGoesBackFromTheActiveRow", Focus::Table, 2, {INPUTKEY_UP}, 1},
 };

@@ -51,6 +51,8 @@ std::unique_ptr<QKeyEvent> QtKey(LONG code, ULONG qualifiers)
         {INPUTKEY_PAGEDOWN, 0, Qt::Key_PageDown},         {INPUTKEY_LEFT, 0, Qt::Key_Left},
         {INPUTKEY_F(10), 0, Qt::Key_F10},                 {INPUTKEY_F(3), 0, Qt::Key_F3},
         {INPUTKEY_F(3), INPUTQUAL_SHIFT, Qt::Key_F3},     {INPUTKEY_F(1), 0, Qt::Key_F1},
+        {INPUTKEY_PAGEUP, 0, Qt::Key_PageUp},             {INPUTKEY_HOME, 0, Qt::Key_Home},
+        {INPUTKEY_END, 0, Qt::Key_End},
     };
     for (const auto &known : keys)
         if (known.code == code && known.shift == (qualifiers & INPUTQUAL_SHIFT))

@@ -39,6 +39,8 @@ CursesKey Curses(LONG code, ULONG qualifiers)
         {INPUTKEY_PAGEDOWN, 0, KEY_NPAGE, true},         {INPUTKEY_LEFT, 0, KEY_LEFT, true},
         {INPUTKEY_F(10), 0, KEY_F(10), true},            {INPUTKEY_F(3), 0, KEY_F(3), true},
         {INPUTKEY_F(3), INPUTQUAL_SHIFT, KEY_F(15), true},
+        {INPUTKEY_PAGEUP, 0, KEY_PPAGE, true},           {INPUTKEY_HOME, 0, KEY_HOME, true},
+        {INPUTKEY_END, 0, KEY_END, true},
     };
     for (const auto &known : keys)
         if (known.code == code && known.shift == (qualifiers & INPUTQUAL_SHIFT))

@@ -157,8 +157,11 @@ std::vector<KeyHelp> KeyListFor(struct Object *window, bool anyCharacter);
 const char *FocusHeading(unsigned focus);
 
 // The list's cursor after a movement key, a page being `pageRows` entries;
-// MUIV_NList_Active_Off for an empty list.
+// MUIV_NList_Active_Off for an empty list. With no active entry every key but
+// End goes to the first one, as the model's own keys do.
 LONG ListMove(struct Object *list, LONG key, LONG pageRows);
+// The same from a cursor the view holds (`active`, negative for none) in `entries` entries.
+LONG ListMoveFrom(LONG active, LONG entries, LONG key, LONG pageRows);
 // The list a movement key outside a list goes to: the window's first one shown that takes input.
 struct Object *FirstList(struct Object *window);
 

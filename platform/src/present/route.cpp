@@ -206,8 +206,12 @@ Action RouteRequesterKey(LONG key, ULONG qualifiers)
 
 LONG ListMove(struct Object *list, LONG key, LONG pageRows)
 {
-    LONG entries = static_cast<LONG>(Attr(list, MUIA_NList_Entries));
-    LONG active = static_cast<LONG>(static_cast<SIPTR>(Attr(list, MUIA_NList_Active)));
+    return ListMoveFrom(static_cast<LONG>(static_cast<SIPTR>(Attr(list, MUIA_NList_Active))),
+                        static_cast<LONG>(Attr(list, MUIA_NList_Entries)), key, pageRows);
+}
+
+LONG ListMoveFrom(LONG active, LONG entries, LONG key, LONG pageRows)
+{
     LONG page = std::max<LONG>(pageRows, 1);
     if (entries <= 0)
         return MUIV_NList_Active_Off;
@@ -216,7 +220,7 @@ LONG ListMove(struct Object *list, LONG key, LONG pageRows)
     case INPUTKEY_UP: next = active < 0 ? 0 : active - 1; break;
     case INPUTKEY_DOWN: next = active < 0 ? 0 : active + 1; break;
     case INPUTKEY_PAGEUP: next = active < 0 ? 0 : active - page; break;
-    case INPUTKEY_PAGEDOWN: next = active < 0 ? std::min(page, entries - 1) : active + page; break;
+    case INPUTKEY_PAGEDOWN: next = active < 0 ? 0 : active + page; break;
     case INPUTKEY_HOME: next = 0; break;
     case INPUTKEY_END: next = entries - 1; break;
     default: break;
