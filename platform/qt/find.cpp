@@ -86,7 +86,9 @@ void FindBar::Step(int step)
 {
     std::string text = edit->text().toStdString();
     present::SetFindText(list->list, text);
-    LONG active = LONG(SIPTR(Attr(list->list, MUIA_NList_Active)));
+    // From the row the view shows: a key typed ahead of the program goes on
+    // from where the one before it went, which the model may not know yet.
+    LONG active = list->currentIndex().row();
     present::FindResult found = present::FindRow(list->list, text, active, step);
     if (found.position >= 0) {
         InputFrom own(CurrentQtView());

@@ -239,4 +239,31 @@ TEST_F(QtKeyEntry, FindLineFindsRowsAsTheUserTypes)
     EXPECT_STREQ(reinterpret_cast<CONST_STRPTR>(symbols), "");
 }
 
+// Return and F3 typed ahead of the program each go on from the row the one
+// before them found, as the list's cursor keys do.
+TEST_F(QtKeyEntry, FindStepsTypedAheadEachGoOn)
+{
+    for (LONG row = 1; row <= 4; ++row)
+        SetCellText(row, 0, row == 2 ? "CSCO" : "GOOG" + std::to_string(row));
+    LoadTable(5, 2);
+    SetAttrs(MainWindow, MUIA_Window_ActiveObject, QuoteList);
+    Settle();
+    Press(MainWindow, 'f', INPUTQUAL_COMMAND);
+    Settle();
+    for (char c : std::string("goog"))
+        Press(MainWindow, c, 0);
+    Ids();
+    Settle();
+    auto active = [] { return LONG(SIPTR(platform::qt::Attr(QuoteList, MUIA_NList_Active))); };
+    ASSERT_EQ(active(), 0);
+    Press(MainWindow, INPUTKEY_RETURN, 0);
+    Press(MainWindow, INPUTKEY_F(3), 0); // the program takes neither in between
+    Ids();
+    EXPECT_EQ(active(), 3);
+    Press(MainWindow, INPUTKEY_F(3), INPUTQUAL_SHIFT);
+    Press(MainWindow, INPUTKEY_F(3), INPUTQUAL_SHIFT);
+    Ids();
+    EXPECT_EQ(active(), 0);
+}
+
 } // namespace
