@@ -80,9 +80,7 @@ void DrawField(TuiView &view, struct Object *object, const Rect &r, bool active)
     // without the cursor shows its text from the start.
     if (!active || peer.cursor < peer.scroll)
         peer.scroll = active ? peer.cursor : 0;
-    while (peer.scroll < peer.cursor &&
-           TextWidth(peer.text.substr(peer.scroll, peer.cursor - peer.scroll)) >= inner)
-        peer.scroll++;
+    peer.scroll = std::max(peer.scroll, StartShowing(peer.text, peer.cursor, inner));
     while (active && peer.scroll > 0 &&
            TextWidth(peer.text.substr(peer.scroll - 1, peer.cursor - peer.scroll + 1)) < inner)
         peer.scroll--;

@@ -159,9 +159,7 @@ void DrawFindLine(TuiView &view, const Rect &r)
     Put(r.y, r.x, r.w, label, Style(Look::FieldActive) | A_BOLD);
     int room = std::max(r.w - TextWidth(label) - 1, 1);
     const std::wstring &text = view.find.text;
-    size_t from = 0;
-    while (from < view.find.cursor && TextWidth(text.substr(from, view.find.cursor - from)) >= room)
-        ++from;
+    size_t from = StartShowing(text, view.find.cursor, room);
     int x = r.x + TextWidth(label);
     Put(r.y, x, room, text.substr(from), Style(Look::FieldActive));
     PlaceCursor(r.y, x + TextWidth(text.substr(from, view.find.cursor - from)));

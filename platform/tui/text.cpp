@@ -9,6 +9,7 @@
 
 #include <curses.h>
 
+#include <algorithm>
 #include <cwchar>
 
 namespace platform::tui {
@@ -115,6 +116,16 @@ int TextWidth(const std::wstring &text)
     for (wchar_t c : text)
         width += CellWidth(c);
     return width;
+}
+
+// Walks back from the cursor, so a long text costs no more than the room.
+size_t StartShowing(const std::wstring &text, size_t cursor, int room)
+{
+    size_t start = std::min(cursor, text.size());
+    int width = 0;
+    while (start > 0 && width + CellWidth(text[start - 1]) < room)
+        width += CellWidth(text[--start]);
+    return start;
 }
 
 int Put(int y, int x, int width, const std::wstring &text, unsigned attr)

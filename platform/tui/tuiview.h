@@ -181,6 +181,9 @@ std::wstring FromUtf8(const char *text);
 std::string ToUtf8(const std::wstring &text);
 // Cells the text takes on screen.
 int TextWidth(const std::wstring &text);
+// Where text must start for the character at `cursor` to be seen within
+// `room` cells: the furthest back that the text up to it takes fewer cells.
+size_t StartShowing(const std::wstring &text, size_t cursor, int room);
 // Draws text at (y, x) within `width` cells with `attr`; returns the cells used.
 int Put(int y, int x, int width, const std::wstring &text, unsigned attr);
 void Fill(int y, int x, int width, unsigned attr);

@@ -151,6 +151,19 @@ TEST_F(TuiInput, LongTextScrollsSidewaysUnderTheCursor)
     EXPECT_EQ(FieldText(SymbolField), text + "END");
 }
 
+// A field's text as long as a stored default may be costs a draw only the
+// characters its width shows: keys typed elsewhere are answered at once.
+TEST_F(TuiInput, HugeTextInAFieldOutOfFocusKeepsTheScreenQuick)
+{
+    std::string text = std::string(1 << 20, 'x') + "END";
+    SetAttrs(SymbolField, MUIA_String_Contents, text.c_str(), TAG_DONE);
+    Send("\t\tgoog");
+    std::wstring row = Row(1);
+    EXPECT_NE(row.find(L"xxEND ]"), std::wstring::npos) << platform::tui::ToUtf8(row);
+    EXPECT_EQ(FieldText(TagField), "goog");
+    EXPECT_EQ(FieldText(SymbolField), text);
+}
+
 TEST_F(TuiInput, FieldShowsWhatTheModelSets)
 {
     Send("\tgoog");
