@@ -257,6 +257,26 @@ TEST_F(QuoteServerProgram, NoTitleLeavesOutFirstRow)
     EXPECT_EQ(server.Stop(SIGINT), 0) << "Ctrl-C ends it cleanly too";
 }
 
+// Stopped the moment it says where it listens, which may be before it has
+// begun to serve, it ends all the same: on TCP and on a socket of its own.
+TEST_F(QuoteServerProgram, EndsWhenStoppedAsSoonAsItListens)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::string> arguments;
+        bool tcp;
+    } cases[] = {
+        {"TCP", {}, true},
+        {"a socket of its own", {"--socket", folder + "/quotes.sock"}, false},
+    };
+    for (const Case &c : cases)
+        for (int run = 0; run < 30; run++) {
+            QuoteServerProcess server(c.arguments, c.tcp);
+            ASSERT_TRUE(server.port > 0 || !server.socketPath.empty()) << c.name;
+            ASSERT_EQ(server.Stop(), 0) << c.name << ", run " << run << ": it had to be killed";
+        }
+}
+
 TEST_F(QuoteServerProgram, UnknownPathsAreNotFound)
 {
     QuoteServerProcess server;

@@ -323,13 +323,17 @@ void GuardedServer::SetIdleExit(int milliseconds)
 }
 
 // Shutting a listening socket down would end it for every holder: systemd
-// could then not start the service again on the next connection.
+// could then not start the service again on the next connection. Our own is
+// shut down as stop() does, but also before serving has begun (stop() then
+// does nothing, and serving, begun a moment later, would never end): the
+// loop sees no socket and ends at once.
 void GuardedServer::End()
 {
-    if (ownsSocket)
-        stop();
-    else
-        svr_sock_ = INVALID_SOCKET;
+    socket_t listening = svr_sock_.exchange(INVALID_SOCKET);
+    if (!ownsSocket || listening == INVALID_SOCKET)
+        return;
+    shutdown(listening, SHUT_RDWR);
+    close(listening);
 }
 
 GuardedServer::~GuardedServer()

@@ -36,8 +36,8 @@ public:
     void Serve(int listening, bool owned);
     // Ends serving once no connection has been open for `milliseconds` (0: never).
     void SetIdleExit(int milliseconds);
-    // Makes listen_after_bind return, leaving a socket systemd passed
-    // listening for systemd.
+    // Makes listen_after_bind return (at once when it is called later),
+    // leaving a socket systemd passed listening for systemd.
     void End();
 
 private:
