@@ -253,23 +253,33 @@ TEST_F(LiveBridge, ATimeOutAfterConnectingIsTheSymbolsFailureAndIsKept)
         {"a dripping body", dripping},
     };
     for (const Case &c : cases) {
-        ChartUpstream source;
-        source.Set("CSCO", {200, chart_answers::Equity});
-        source.Set("LATE", c.reply);
-        // CSCO's transfer must end within the limit, on a loaded machine too.
-        QuoteServerProcess bridge({"--source", "chart", "--upstream", source.Base(), "--upstream-timeout-ms", "700",
-                                   "--no-title"});
-        ASSERT_GT(bridge.port, 0) << c.name;
-        EXPECT_EQ(HttpGet(bridge.port, "/d/quotes.csv?s=csco&f=sl1").body, "\"CSCO\",78.34\n") << c.name;
+        // CSCO's transfer opens the connection that LATE's uses again, and
+        // must end within the same short limit; on a loaded machine it may
+        // not (its failure is then kept), so a slow start begins afresh.
+        std::unique_ptr<ChartUpstream> source;
+        std::unique_ptr<QuoteServerProcess> bridge;
+        std::string opened;
+        for (int attempt = 0; attempt < 3 && opened != "\"CSCO\",78.34\n"; attempt++) {
+            if (bridge)
+                bridge->Stop();
+            source = std::make_unique<ChartUpstream>();
+            source->Set("CSCO", {200, chart_answers::Equity});
+            source->Set("LATE", c.reply);
+            bridge = std::make_unique<QuoteServerProcess>(std::vector<std::string>{
+                "--source", "chart", "--upstream", source->Base(), "--upstream-timeout-ms", "700", "--no-title"});
+            ASSERT_GT(bridge->port, 0) << c.name;
+            opened = HttpGet(bridge->port, "/d/quotes.csv?s=csco&f=sl1").body;
+        }
+        ASSERT_EQ(opened, "\"CSCO\",78.34\n") << c.name;
         for (int time = 0; time < 2; time++) {
-            HttpAnswer answer = HttpGet(bridge.port, "/d/quotes.csv?s=late&f=sl1");
+            HttpAnswer answer = HttpGet(bridge->port, "/d/quotes.csv?s=late&f=sl1");
             EXPECT_EQ(answer.status, 200) << c.name;
             EXPECT_EQ(answer.body, "\"LATE\",N/A\n") << c.name;
         }
-        EXPECT_EQ(source.Asked("LATE"), 1) << c.name;
-        EXPECT_EQ(source.Connections(), 1) << c.name << ": the second transfer came on the first one's connection";
-        EXPECT_EQ(bridge.Stop(), 0) << c.name;
-        EXPECT_EQ(bridge.Errors(), "quoteserver: LATE: upstream timed out\n") << c.name;
+        EXPECT_EQ(source->Asked("LATE"), 1) << c.name;
+        EXPECT_EQ(source->Connections(), 1) << c.name << ": the second transfer came on the first one's connection";
+        EXPECT_EQ(bridge->Stop(), 0) << c.name;
+        EXPECT_EQ(bridge->Errors(), "quoteserver: LATE: upstream timed out\n") << c.name;
     }
 }
 
