@@ -42,8 +42,10 @@ void Seek(TuiView &view, int step)
     std::string text = ToUtf8(view.find.text);
     present::SetFindText(view.find.list, text);
     present::FindResult result = present::FindRow(view.find.list, text, ActiveOf(view.find.list), step);
-    if (result.position >= 0)
+    if (result.position >= 0) {
+        view.PeerOf(view.find.list).follow = true; // the row found comes into sight
         Input_ListActivate(view.find.list, result.position);
+    }
     view.note = FromUtf8(present::FindNote(result, text, step).c_str());
 }
 

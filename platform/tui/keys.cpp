@@ -57,7 +57,9 @@ void MoveInList(TuiView &view, struct Object *list, LONG key)
     if (static_cast<LONG>(Attr(list, MUIA_NList_Entries)) <= 0)
         return;
     // A page is the rows on screen, less the one that stays in sight.
-    Input_ListActivate(list, present::ListMove(list, key, view.PeerOf(list).rowsShown - 1));
+    Peer &peer = view.PeerOf(list);
+    peer.follow = true; // the model does not report the view's own move back
+    Input_ListActivate(list, present::ListMove(list, key, peer.rowsShown - 1));
 }
 
 void ScrollColumns(TuiView &view, struct Object *list, LONG key)

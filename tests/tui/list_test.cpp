@@ -226,4 +226,30 @@ TEST_F(TuiList, FirstRowOnScreenIsTheModels)
     EXPECT_EQ(first(), 100) << "nothing to report back";
 }
 
+// Keys that move the cursor bring its row into sight, also after the
+// program (or the wheel) scrolled the table elsewhere.
+TEST_F(TuiList, TheCursorMovedByKeysStaysInSight)
+{
+    std::string text = "Number\n";
+    for (int i = 1; i <= 300; ++i)
+        text += "n" + std::to_string(i) + "\n";
+    Show(text);
+    SetAttrs(MainWindow, MUIA_Window_ActiveObject, QuoteList, TAG_DONE);
+    SetAttrs(QuoteList, MUIA_NList_First, 200, TAG_DONE);
+    Apply();
+    ASSERT_EQ(Find(L"\x2502n1 "), -1) << "scrolled away from the top";
+    Send(Key("kcud1"));
+    Apply();
+    EXPECT_EQ(Active(), 0);
+    EXPECT_GE(Find(L"\x2502n1 "), 0) << "the cursor's row is on screen: " << platform::tui::ToUtf8(Screen());
+    Send(Key("kend"));
+    Apply();
+    EXPECT_EQ(Active(), 299);
+    EXPECT_GE(Find(L"n300"), 0);
+    SetAttrs(QuoteList, MUIA_NList_First, 0, TAG_DONE);
+    Send("/n250");
+    EXPECT_EQ(Active(), 249);
+    EXPECT_GE(Find(L"\x2502n250 "), 0) << "the row found is on screen: " << platform::tui::ToUtf8(Screen());
+}
+
 } // namespace
