@@ -137,8 +137,10 @@ bool HandleKey(QWidget *receiver, QKeyEvent *event, present::KeyRoute &route)
     FindBar *find = FindBarOf(receiver);
     route = present::RouteKey(window->object, code, qualifiers, false, find && find->HasKeys());
     InputFrom own(CurrentQtView());
-    if (!find && window->statusBar())
-        ShowNote(window, QString()); // what the view said of the key before is done with
+    // What the view said of the key before is done with. The note lives on the
+    // main window's status line; asking this window for one would make it one.
+    if (!find)
+        ShowNote(window, QString());
     // Holding a control key down works its button once.
     if (route.action == present::Action::ToModel && event->isAutoRepeat() && code >= INPUTKEY_SPACE)
         return true;

@@ -266,4 +266,20 @@ TEST_F(QtKeyEntry, FindStepsTypedAheadEachGoOn)
     EXPECT_EQ(active(), 0);
 }
 
+// A key in a window without a status line leaves it without one: the
+// view's notes and the console line live in the main window.
+TEST_F(QtKeyEntry, KeysInADialogAddNoStatusLineToIt)
+{
+    SetAttrs(SettingsWindow, MUIA_Window_Open, TRUE);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(W(SettingsWindow)));
+    Settle();
+    QSize before = W(SettingsWindow)->size();
+    for (LONG key : {LONG(INPUTKEY_TAB), LONG('x'), LONG(INPUTKEY_ESCAPE)})
+        Press(SettingsWindow, key, 0);
+    Ids();
+    Settle();
+    EXPECT_EQ(W(SettingsWindow)->findChild<QStatusBar *>(), nullptr);
+    EXPECT_EQ(W(SettingsWindow)->size(), before);
+}
+
 } // namespace
