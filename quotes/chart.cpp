@@ -102,7 +102,8 @@ static void ShowBars(const char *symbol, LONG range, LONG decimals)
     SetAttrs(ChartWindow, MUIA_Window_Title, ChartTitle);
     SetAttrs(ChartTopLine, MUIA_Text_Contents, TopLine);
     SetAttrs(ChartPlot, MUIA_Chart_Series, &series, MUIA_Chart_Labels, &labels);
-    snprintf(ChartSymbol, sizeof ChartSymbol, "%s", symbol);
+    if (symbol != ChartSymbol) // a refresh or a range key shows the same symbol
+        snprintf(ChartSymbol, sizeof ChartSymbol, "%s", symbol);
     ShownRange = range;
     MarkRange(range);
     SetAttrs(ChartWindow, MUIA_Window_Open, TRUE);
