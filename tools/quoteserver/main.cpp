@@ -15,6 +15,7 @@
 
 #include <systemd/sd-daemon.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <csignal>
 #include <cstdio>
@@ -29,8 +30,11 @@
 
 namespace {
 
-// A request waits for its transfers up to this many upstream time-outs.
+// A request waits for its transfers up to this many upstream time-outs, and
+// never longer than the program waits for a first byte (30 s by default),
+// so that a slow source gives rows of N/A rather than a stalled download.
 const int AnswerTimeouts = 4;
+const int MaxAnswerWaitMs = 25000;
 // Started by systemd, the service ends after this long without a request.
 const int ActivatedIdleSeconds = 600;
 
@@ -148,8 +152,9 @@ int main(int argc, char **argv)
     bool live = options.source == quoteserver::Source::Chart;
     if (live) {
         // Many symbols take turns at the transfers; the answer must come
-        // while the program still waits (two minutes by default).
-        quoteserver::SetCacheLimits(options.cacheSeconds, AnswerTimeouts * options.upstreamTimeoutMs);
+        // while the program still waits.
+        quoteserver::SetCacheLimits(options.cacheSeconds,
+                                    std::min(AnswerTimeouts * options.upstreamTimeoutMs, MaxAnswerWaitMs));
         if (!quoteserver::StartUpstream({options.upstream, options.userAgent, options.upstreamTimeoutMs})) {
             quoteserver::RemovePrivateSocket();
             return 1;
