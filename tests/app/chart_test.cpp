@@ -184,11 +184,11 @@ class RisingService {
 public:
     RisingService()
     {
-        server.Get("/d/quotes.csv", [](const httplib::Request &, httplib::Response &response) {
+        service.server.Get("/d/quotes.csv", [](const httplib::Request &, httplib::Response &response) {
             response.set_content("Symbol,Name,Last,Change,Percent,Previous\n\"GOOG\",\"Goog\",17.35,+0.03,\"+0.17%\",17.32\n",
                                  "text/csv");
         });
-        server.Get("/d/chart.csv", [this](const httplib::Request &, httplib::Response &response) {
+        service.server.Get("/d/chart.csv", [this](const httplib::Request &, httplib::Response &response) {
             int n = ++charts;
             char last[96];
             snprintf(last, sizeof last, "\"12/19/2025\",\"9:40am\",17,17,17,%.2f,100\n", 17.0 + 0.01 * n);
@@ -197,23 +197,12 @@ public:
                                              "\"12/19/2025\",\"9:35am\",17,17,17,17.20,100\n") + last,
                                  "text/csv");
         });
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-        for (int tries = 0; tries < 500 && !server.is_running(); tries++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        setenv("TICKERLENS_QUOTE_HOST", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
-    }
-    ~RisingService()
-    {
-        server.stop();
-        thread.join();
+        service.Start();
     }
     std::atomic<int> charts{0};
 
 private:
-    httplib::Server server;
-    std::thread thread;
-    int port = 0;
+    LocalService service; // last: it stops before what its answers use goes
 };
 
 double LastClose() { return Series().count > 0 ? Series().bars[Series().count - 1].close : 0; }

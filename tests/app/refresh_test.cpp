@@ -40,24 +40,14 @@ public:
 
     explicit ChangingServer(std::vector<Answer> given) : answers(std::move(given))
     {
-        server.Get("/d/quotes.csv", [this](const httplib::Request &, httplib::Response &response) {
+        service.server.Get("/d/quotes.csv", [this](const httplib::Request &, httplib::Response &response) {
             std::lock_guard<std::mutex> lock(mutex);
             const Answer &answer = answers[std::min(times.size(), answers.size() - 1)];
             times.push_back(std::chrono::steady_clock::now());
             response.status = answer.status;
             response.set_content(answer.body, "text/csv");
         });
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-        for (int tries = 0; tries < 500 && !server.is_running(); tries++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        setenv("TICKERLENS_QUOTE_HOST", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
-    }
-    ~ChangingServer()
-    {
-        server.stop();
-        thread.join();
-        setenv("TICKERLENS_QUOTE_HOST", "127.0.0.1:9", 1);
+        service.Start();
     }
     size_t Count()
     {
@@ -72,11 +62,9 @@ public:
 
 private:
     std::vector<Answer> answers;
-    httplib::Server server;
-    std::thread thread;
     std::mutex mutex;
     std::vector<std::chrono::steady_clock::time_point> times;
-    int port = 0;
+    LocalService service; // last: it stops before what its answers use goes
 };
 
 const char ThreeRows[] = "Symbol,Name,Price\nGOOG,Google,100.5\nCSCO,Cisco,20.1\nBP,BP,5.2\n";

@@ -164,35 +164,21 @@ class StallingCharts {
 public:
     StallingCharts()
     {
-        server.Get("/d/chart.csv", [this](const httplib::Request &, httplib::Response &response) {
-            std::unique_lock<std::mutex> lock(mutex);
-            woken.wait_for(lock, std::chrono::seconds(20), [this] { return released; });
+        service.server.Get("/d/chart.csv", [this](const httplib::Request &, httplib::Response &response) {
+            gate.Hold();
             response.set_content("Date,Time,Open,High,Low,Close,Volume\n", "text/csv");
         });
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-        for (int tries = 0; tries < 500 && !server.is_running(); tries++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        setenv("TICKERLENS_QUOTE_HOST", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
+        service.Start();
     }
     ~StallingCharts()
     {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            released = true;
-        }
-        woken.notify_all();
-        server.stop();
-        thread.join();
+        gate.Release();
+        service.Stop();
     }
 
 private:
-    httplib::Server server;
-    std::thread thread;
-    std::mutex mutex;
-    std::condition_variable woken;
-    bool released = false;
-    int port = 0;
+    AnswerGate gate;
+    LocalService service;
 };
 
 TEST_F(TuiChart, EscapeCancelsAChartsDownloadAtOnce)

@@ -106,36 +106,21 @@ class SilentServer {
 public:
     SilentServer()
     {
-        server.Get("/d/quotes.csv", [this](const httplib::Request &, httplib::Response &response) {
-            std::unique_lock<std::mutex> lock(mutex);
-            asked = true;
-            woken.wait_for(lock, std::chrono::seconds(20), [this] { return released; });
+        service.server.Get("/d/quotes.csv", [this](const httplib::Request &, httplib::Response &response) {
+            gate.Hold();
             response.set_content("Symbol\nLATE\n", "text/csv");
         });
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-        for (int tries = 0; tries < 500 && !server.is_running(); tries++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        setenv("TICKERLENS_QUOTE_HOST", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
+        service.Start();
     }
     ~SilentServer()
     {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            released = true;
-        }
-        woken.notify_all();
-        server.stop();
-        thread.join();
+        gate.Release();
+        service.Stop();
     }
 
 private:
-    httplib::Server server;
-    std::thread thread;
-    std::mutex mutex;
-    std::condition_variable woken;
-    bool asked = false, released = false;
-    int port = 0;
+    AnswerGate gate;
+    LocalService service;
 };
 
 TEST_F(TuiStatus, EscapeCancelsADownloadAtOnce)

@@ -12,6 +12,8 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -52,6 +54,65 @@ protected:
     std::filesystem::path root;
 };
 
+// A quote service of the test's own on 127.0.0.1 at a free port: routes go
+// on `server`, then Start() serves them on a thread and points the program
+// at it; Stop() (or going) points the program back at the refusing port 9.
+class LocalService {
+public:
+    LocalService() = default;
+    LocalService(const LocalService &) = delete;
+    LocalService &operator=(const LocalService &) = delete;
+    ~LocalService() { Stop(); }
+
+    void Start()
+    {
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        for (int tries = 0; tries < 500 && !server.is_running(); tries++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        setenv("TICKERLENS_QUOTE_HOST", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
+    }
+
+    // An answer held back (AnswerGate) must be let go first.
+    void Stop()
+    {
+        if (!thread.joinable())
+            return;
+        server.stop();
+        thread.join();
+        setenv("TICKERLENS_QUOTE_HOST", "127.0.0.1:9", 1);
+    }
+
+    httplib::Server server;
+    int port = 0;
+
+private:
+    std::thread thread;
+};
+
+// Holds a service's answers back until Release(), or 20 s at most.
+class AnswerGate {
+public:
+    void Hold()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        woken.wait_for(lock, std::chrono::seconds(20), [this] { return released; });
+    }
+    void Release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            released = true;
+        }
+        woken.notify_all();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable woken;
+    bool released = false;
+};
+
 // Answers /d/quotes.csv with a two-line table and keeps each request's query
 // as it was sent (plus signs stay plus signs).
 class QuoteServer {
@@ -60,7 +121,7 @@ public:
 
     QuoteServer()
     {
-        server.Get("/d/quotes.csv", [this](const httplib::Request &request, httplib::Response &response) {
+        service.server.Get("/d/quotes.csv", [this](const httplib::Request &request, httplib::Response &response) {
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 size_t query = request.target.find('?');
@@ -68,18 +129,8 @@ public:
             }
             response.set_content(Answer, "text/csv");
         });
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-        for (int tries = 0; tries < 500 && !server.is_running(); tries++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        setenv("TICKERLENS_QUOTE_HOST", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
-    }
-
-    ~QuoteServer()
-    {
-        server.stop();
-        thread.join();
-        setenv("TICKERLENS_QUOTE_HOST", "127.0.0.1:9", 1);
+        service.Start();
+        port = service.port;
     }
 
     // Each request's query, "s=...&f=...".
@@ -92,8 +143,7 @@ public:
     int port = 0;
 
 private:
-    httplib::Server server;
-    std::thread thread;
     std::mutex mutex;
     std::vector<std::string> queries;
+    LocalService service; // last: it stops before what its answers use goes
 };
