@@ -4,9 +4,8 @@
 // fails, the cache and shared transfers kept apart from the day's quote) and
 // from the simulation (its last close the quote route's price); requests it
 // cannot answer are 400 from both sources, each with one line of text.
+#include "bridge_fixture.h"
 #include "chart_answers.h"
-#include "chart_upstream.h"
-#include "harness.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,27 +13,14 @@
 
 namespace {
 
-class ChartRoute : public ::testing::Test {
+class ChartRoute : public BridgeTest {
 protected:
     void SetUp() override
     {
-        for (const char *variable : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
-                                     "TICKERLENS_UPSTREAM", "TICKERLENS_USER_AGENT"})
-            unsetenv(variable);
-        setenv("no_proxy", "*", 1);
+        BridgeTest::SetUp();
         upstream.Set("CSCO", {200, chart_answers::IntradayBars});
         upstream.Set("EURUSD=X", {200, chart_answers::WeeklyBars});
     }
-
-    std::unique_ptr<QuoteServerProcess> Bridge(std::vector<std::string> arguments = {})
-    {
-        arguments.insert(arguments.begin(), {"--source", "chart", "--upstream", upstream.Base()});
-        auto bridge = std::make_unique<QuoteServerProcess>(arguments);
-        EXPECT_GT(bridge->port, 0) << bridge->Errors();
-        return bridge;
-    }
-
-    ChartUpstream upstream;
 };
 
 // One line of text, as every refusal of the service is.

@@ -6,9 +6,8 @@
 // dropped, texts with bad characters, symbols that cannot leave the chart's path,
 // the headers sent, the settings from the environment, and option values
 // that are refused.
+#include "bridge_fixture.h"
 #include "chart_answers.h"
-#include "chart_upstream.h"
-#include "harness.h"
 
 #include <httplib.h>
 
@@ -23,30 +22,16 @@
 
 namespace {
 
-class LiveBridge : public ::testing::Test {
+class LiveBridge : public BridgeTest {
 protected:
     void SetUp() override
     {
-        for (const char *variable : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
-                                     "TICKERLENS_UPSTREAM", "TICKERLENS_USER_AGENT"})
-            unsetenv(variable);
-        setenv("no_proxy", "*", 1);
+        BridgeTest::SetUp();
         upstream.Set("CSCO", {200, chart_answers::Equity});
         upstream.Set("EURUSD=X", {200, chart_answers::Currency});
         upstream.Set("BP.L", {200, chart_answers::NoPreviousClose});
         upstream.Set("^GDAXI", {200, chart_answers::NullFields});
     }
-
-    // The bridge over this test's upstream, with more arguments.
-    std::unique_ptr<QuoteServerProcess> Bridge(std::vector<std::string> arguments = {})
-    {
-        arguments.insert(arguments.begin(), {"--source", "chart", "--upstream", upstream.Base()});
-        auto bridge = std::make_unique<QuoteServerProcess>(arguments);
-        EXPECT_GT(bridge->port, 0) << bridge->Errors();
-        return bridge;
-    }
-
-    ChartUpstream upstream;
 };
 
 std::string ChartTargetOf(const char *escapedSymbol)
