@@ -122,8 +122,9 @@ void KeepPlace(QWidget *window, const QString &baseName, ULONG windowId, bool us
     char value[64];
     std::snprintf(value, sizeof value, "%d %d %d %d %d", place.x(), place.y(), place.width(), place.height(),
                   userSized ? 1 : 0);
-    places[IdName(windowId)] = value;
-    StoreSave(SetName(baseName), StorePlace::EnvArc, places);
+    // This window's key alone, under the store's lock: another instance
+    // closing its windows at the same time keeps its places too.
+    StoreUpdate(SetName(baseName), StorePlace::EnvArc, {{IdName(windowId), value}});
 }
 
 } // namespace platform::qt
