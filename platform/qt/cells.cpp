@@ -229,7 +229,7 @@ QSize CellDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelInd
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
     const CellText &cell = model->Cell(index.row(), index.column());
-    QFontMetrics metrics = cell.bold ? QFontMetrics(BoldOf(item.font)) : item.fontMetrics;
+    QFontMetrics metrics = cell.bold || cell.look.changed ? QFontMetrics(BoldOf(item.font)) : item.fontMetrics;
     int width = CellMeasure(metrics).Width(cell.text);
     return QSize(width + ListView::CellPadding, item.fontMetrics.height());
 }

@@ -64,11 +64,12 @@ std::vector<int> ListView::MeasureColumns(int from, int to)
     QFontMetrics cellMetrics(font());
     QFontMetrics titleMetrics(horizontalHeader()->font());
     CellMeasure cellWidth(cellMetrics), titleWidth(titleMetrics);
-    // A cell with bold stretches is measured in bold; the font is loaded only for one.
+    // A cell with bold stretches, or a changed one (painted bold), is measured
+    // in bold; the font is loaded only for one.
     std::optional<QFontMetrics> boldMetrics;
     std::optional<CellMeasure> boldWidth;
     auto width = [&](const CellText &cell) {
-        if (!cell.bold)
+        if (!cell.bold && !cell.look.changed)
             return cellWidth.Width(cell.text);
         if (!boldMetrics) {
             QFont bold = font();

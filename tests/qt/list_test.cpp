@@ -170,21 +170,23 @@ TEST_F(QtTest, CtrlCCopiesTheActiveRowAsTabSeparatedCells)
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("r3c0\tr3c1\tr3c2"));
 }
 
+// Marks entry 2 (the first row), column 1, as changed.
+const struct EmulLibEntry MarkGate = {TRAP_LIB, 0, [](struct Hook *hook, APTR object, APTR message) {
+                                          return hook->h_SubEntry(hook, object, message);
+                                      }};
+struct Hook FirstRowSecondColumnChanged = {
+    {nullptr, nullptr}, reinterpret_cast<HOOKFUNC>(const_cast<struct EmulLibEntry *>(&MarkGate)),
+    [](struct Hook *, APTR column, APTR entry) -> IPTR {
+        return reinterpret_cast<IPTR>(entry) == 2 && *static_cast<LONG *>(column) == 1 ? MUIV_NList_Mark_Changed : 0;
+    },
+    nullptr};
+
 // A cell the model marks as changed is painted in bold: the same cell looks
 // otherwise with the mark than without it, and the others stay as they were.
 TEST_F(QtTest, ChangedCellsArePaintedBold)
 {
     OpenMain();
-    static const struct EmulLibEntry gate = {TRAP_LIB, 0, [](struct Hook *hook, APTR object, APTR message) {
-                                                 return hook->h_SubEntry(hook, object, message);
-                                             }};
-    static struct Hook marks = {{nullptr, nullptr}, reinterpret_cast<HOOKFUNC>(const_cast<struct EmulLibEntry *>(&gate)),
-                                [](struct Hook *, APTR column, APTR entry) -> IPTR {
-                                    return reinterpret_cast<IPTR>(entry) == 2 && *static_cast<LONG *>(column) == 1
-                                               ? MUIV_NList_Mark_Changed
-                                               : 0;
-                                },
-                                nullptr};
+    struct Hook &marks = FirstRowSecondColumnChanged;
     auto paint = [&](int row, int column) {
         auto *view = View(W(QuoteList));
         QModelIndex index = view->model()->index(row, column);
@@ -208,6 +210,23 @@ TEST_F(QtTest, ChangedCellsArePaintedBold)
     EXPECT_EQ(Attr(QuoteList, MUIA_NList_MarkHook), reinterpret_cast<IPTR>(&marks));
     EXPECT_NE(paint(0, 1), plain) << "the marked cell (entry 2, column 1)";
     EXPECT_EQ(paint(1, 1), other) << "an unmarked one";
+    SetAttrs(QuoteList, MUIA_NList_MarkHook, nullptr);
+}
+
+// A changed cell is painted in bold, so its column is measured in bold: the
+// widest text of a column, once changed, still shows whole after a refresh.
+TEST_F(QtTest, AChangedCellFitsItsColumnInBold)
+{
+    OpenMain();
+    const std::string wide = "Wide Wide Wide Wide Wide Wide Wide Wide Corporation";
+    SetCellText(1, 1, wide);
+    SetAttrs(QuoteList, MUIA_NList_MarkHook, &FirstRowSecondColumnChanged);
+    LoadTable(4, 3);
+    Settle();
+    auto *view = View(W(QuoteList));
+    QFont bold = view->font();
+    bold.setBold(true);
+    EXPECT_GE(view->columnWidth(1), QFontMetrics(bold).horizontalAdvance(QString::fromStdString(wide)));
     SetAttrs(QuoteList, MUIA_NList_MarkHook, nullptr);
 }
 
