@@ -14,7 +14,11 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QHelpEvent>
+#include <QPainter>
 #include <QStatusBar>
+#include <QStyleOption>
+#include <QToolTip>
 
 namespace platform::qt {
 
@@ -91,10 +95,54 @@ void SetBusy(bool busy)
     }
 }
 
+// The console line, cut with an ellipsis where the window is too narrow for
+// it (a line cut in a word or number reads as another one), whole in its tip.
+class ConsoleLine : public QStatusBar {
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QString line = currentMessage();
+        if (line.isEmpty()) {
+            QStatusBar::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        QStyleOption option;
+        option.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_PanelStatusBar, &option, &painter, this);
+        painter.setPen(palette().windowText().color());
+        QRect room = Room();
+        painter.drawText(room, Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine,
+                         fontMetrics().elidedText(line, Qt::ElideRight, room.width()));
+    }
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::ToolTip)
+            return QStatusBar::event(event);
+        QString line = currentMessage();
+        if (fontMetrics().horizontalAdvance(line) > Room().width())
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), line, this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+
+private:
+    // Where the status bar puts its message (the bar holds no widgets, nor a size grip).
+    QRect Room() const { return QRect(6, 0, width() - 18, height()); }
+};
+
 QStatusBar *ConsoleBar(struct Object *app)
 {
     auto *window = dynamic_cast<WindowWidget *>(BuiltWidgetOf(Platform_Child(app, 0)));
-    return window ? window->statusBar() : nullptr;
+    if (!window)
+        return nullptr;
+    auto *bar = dynamic_cast<ConsoleLine *>(window->statusBar());
+    if (!bar) { // the window's own bar goes
+        bar = new ConsoleLine;
+        window->setStatusBar(bar);
+    }
+    return bar;
 }
 
 void ShowConsole(struct Object *app, CONST_STRPTR text)

@@ -12,10 +12,12 @@
 #include "widgets.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -176,6 +178,47 @@ TEST_F(QtDownload, StatusLineShowsTheErrorUntilAQuoteIsShown)
     IPTR entries = 0;
     GetAttr(MUIA_NList_Entries, QuoteList, &entries);
     EXPECT_EQ(entries, 1u) << "the quote is on show";
+}
+
+// A status line longer than a narrow window ends in an ellipsis where it is
+// cut, never in a part of a word or number that reads as another one ("after
+// 1" of "after 19 bytes"), and its pointer tip shows the whole line.
+TEST_F(QtDownload, ALineWiderThanTheWindowEndsInAnEllipsisAndItsTipShowsItWhole)
+{
+    const QString line = QStringLiteral("Error connecting... the quote service answered 413: quoteserver: at most "
+                                        "200 symbols in one request; the answer broke off after 19 bytes");
+    QWidget *window = W(MainWindow);
+    window->resize(window->minimumSizeHint().width(), window->height());
+    SetAttrs(App, MUIA_Application_Console, line.toUtf8().constData());
+    Settle();
+    QStatusBar *bar = Bar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->currentMessage(), line);
+    ASSERT_LT(bar->width(), bar->fontMetrics().horizontalAdvance(line)) << "the line is cut";
+    QImage shown = bar->grab().toImage();
+
+    // What is painted is the line cut at some width with an ellipsis in sight
+    // (without it, the painting would differ).
+    auto painted = [&](const QString &text) {
+        bar->showMessage(text);
+        return bar->grab().toImage();
+    };
+    bool elided = false;
+    QString tried;
+    for (int width = bar->width(); width > bar->width() / 2 && !elided; width--) {
+        QString cut = bar->fontMetrics().elidedText(line, Qt::ElideRight, width);
+        if (cut == tried || cut == line)
+            continue;
+        tried = cut;
+        elided = painted(cut) == shown && painted(cut.chopped(1)) != shown;
+    }
+    EXPECT_TRUE(elided) << "the painted line ends in an ellipsis";
+
+    bar->showMessage(line);
+    QHelpEvent tip(QEvent::ToolTip, QPoint(10, bar->height() / 2), bar->mapToGlobal(QPoint(10, bar->height() / 2)));
+    QApplication::sendEvent(bar, &tip);
+    EXPECT_EQ(QToolTip::text(), line);
+    QToolTip::hideText();
 }
 
 TEST_F(QtDownload, BusyWhileATrickleComesInInputHeldOffEscapeCancels)
