@@ -8,6 +8,7 @@
 
 #include <platform/present.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,13 @@ TEST_F(Find, KeyListNamesTheMenusCommandKeysAndTheMapsKeys)
         EXPECT_TRUE(has(*lines, "Return, F3", "the next row that holds the text"));
         for (const present::KeyHelp &line : *lines)
             EXPECT_STRNE(present::FocusHeading(line.focus), "") << line.keys << ": every line has a heading";
+        // The views put a heading above each run of lines: one run per heading, or it shows up again and again.
+        std::vector<std::string> runs;
+        for (const present::KeyHelp &line : *lines)
+            if (runs.empty() || runs.back() != present::FocusHeading(line.focus))
+                runs.push_back(present::FocusHeading(line.focus));
+        for (size_t i = 0; i < runs.size(); ++i)
+            EXPECT_EQ(std::count(runs.begin(), runs.end(), runs[i]), 1) << runs[i] << ": its lines come apart";
     }
     EXPECT_TRUE(has(desktop, "Shift+Return", ""));
     EXPECT_FALSE(has(terminal, "Shift+Return", "")) << "a terminal sends Return for it";

@@ -177,7 +177,19 @@ std::vector<KeyHelp> KeyListFor(struct Object *window, bool anyCharacter)
         return row.when != When::CommandKey &&
                (anyCharacter || !(row.key == INPUTKEY_RETURN && (row.qualifiers & INPUTQUAL_SHIFT)));
     });
-    lines.insert(lines.end(), rest.begin(), rest.end());
+    // The map is in the order keys are routed, where one heading's rows lie
+    // apart; the list gathers them under their heading, in the order of its first line.
+    std::vector<bool> taken(rest.size(), false);
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (taken[i])
+            continue;
+        const std::string heading = FocusHeading(rest[i].focus);
+        for (size_t j = i; j < rest.size(); ++j)
+            if (!taken[j] && heading == FocusHeading(rest[j].focus)) {
+                lines.push_back(rest[j]);
+                taken[j] = true;
+            }
+    }
     return lines;
 }
 
