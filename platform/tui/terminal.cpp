@@ -13,6 +13,7 @@
 
 #include <curses.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -68,6 +69,10 @@ int SavedStdout = -1;
 int ConsoleRead = -1;
 std::string Console;      // everything caught, the last ConsoleKeep bytes of it
 std::string ConsoleLine;  // the line being received
+// A copy of both for a signal's way out, which may not touch the strings.
+char KeptBytes[ConsoleKeep];
+volatile sig_atomic_t KeptLength = 0;
+volatile sig_atomic_t ConsoleWritten = 0; // written out by a signal's way out
 
 void AddRestore(const char *capability)
 {
@@ -102,8 +107,15 @@ void RestoreFromSignal()
     }
     if (HaveShellModes && TerminalIn >= 0)
         tcsetattr(TerminalIn, TCSANOW, &ShellModes);
-    if (SavedStdout >= 0)
-        dup2(SavedStdout, STDOUT_FILENO);
+    if (SavedStdout >= 0 && dup2(SavedStdout, STDOUT_FILENO) >= 0) {
+        // What the program printed reaches its standard output on this way out too.
+        ConsoleWritten = 1;
+        ssize_t ignored = write(STDOUT_FILENO, KeptBytes, static_cast<size_t>(KeptLength));
+        char buffer[4096];
+        for (ssize_t count; ConsoleRead >= 0 && (count = read(ConsoleRead, buffer, sizeof buffer)) > 0;)
+            ignored = write(STDOUT_FILENO, buffer, static_cast<size_t>(count));
+        (void)ignored;
+    }
 }
 
 #ifdef __SANITIZE_ADDRESS__
@@ -204,6 +216,8 @@ void CatchConsole()
     dup2(fds[1], STDOUT_FILENO);
     close(fds[1]);
     ConsoleRead = fds[0];
+    KeptLength = 0;
+    ConsoleWritten = 0;
 }
 
 void ReleaseConsole()
@@ -220,11 +234,12 @@ void ReleaseConsole()
     // What the program printed meanwhile reaches its standard output after all.
     Console += ConsoleLine;
     ConsoleLine.clear();
-    if (!Console.empty()) {
+    if (!Console.empty() && !ConsoleWritten) {
         fwrite(Console.data(), 1, Console.size(), stdout);
         fflush(stdout);
     }
     Console.clear();
+    KeptLength = 0;
 }
 
 } // namespace
@@ -350,6 +365,14 @@ bool Terminal_DrainConsole()
     }
     if (Console.size() > ConsoleKeep)
         Console.erase(0, Console.size() - ConsoleKeep);
+    if (got) { // the last ConsoleKeep bytes of both, for a signal's way out
+        KeptLength = 0;
+        size_t line = std::min(ConsoleLine.size(), ConsoleKeep);
+        size_t lines = std::min(Console.size(), ConsoleKeep - line);
+        std::memcpy(KeptBytes, Console.data() + Console.size() - lines, lines);
+        std::memcpy(KeptBytes + lines, ConsoleLine.data() + ConsoleLine.size() - line, line);
+        KeptLength = static_cast<sig_atomic_t>(lines + line);
+    }
     return got;
 }
 

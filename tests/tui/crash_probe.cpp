@@ -1,7 +1,7 @@
 // A program that brings up the terminal view as Tickerlens does and then goes
 // the way its argument names: a write to a wild address, a write past a heap
 // block (a sanitizer's report), abort, a stack overflow, SIGTERM to itself,
-// or a plain return. The restore tests run it in
+// or a plain return, after printing a line. The restore tests run it in
 // a pseudo-terminal and look at what the terminal is left with.
 #include <proto/exec.h>
 
@@ -31,6 +31,8 @@ int main(int argc, char **argv)
         return 2;
     }
     const char *how = argv[1];
+    std::printf("printed before the end\n"); // caught while the screen is up; every way out writes it
+    std::fflush(stdout);
     if (std::strcmp(how, "wild") == 0)
         *Nowhere = 1;
     else if (std::strcmp(how, "heap") == 0) {

@@ -2,8 +2,8 @@
 // with the terminal view up (crash_probe) ends by a wild write, abort, a
 // stack overflow, SIGTERM, a plain exit or (in a sanitizer build) a
 // sanitizer's report, in a pseudo-terminal; afterwards
-// the terminal's modes are those it started with and the last thing written
-// leaves the alternate screen.
+// the terminal's modes are those it started with, the last thing written
+// leaves the alternate screen and what it printed meanwhile follows.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -75,8 +75,10 @@ TEST(TerminalRestore, EveryWayOutLeavesTheTerminalAsItWas)
 
         size_t entered = output.rfind(EnterAlternate);
         ASSERT_NE(entered, std::string::npos) << c.name << ": the view never took the terminal";
-        EXPECT_NE(output.find(LeaveAlternate, entered), std::string::npos)
-            << c.name << ": the alternate screen was not left";
+        size_t left = output.find(LeaveAlternate, entered);
+        EXPECT_NE(left, std::string::npos) << c.name << ": the alternate screen was not left";
+        EXPECT_NE(output.find("printed before the end", left), std::string::npos)
+            << c.name << ": what the program printed while the screen was up is lost";
         if (readable) {
             EXPECT_EQ(after.c_lflag & (ICANON | ECHO | ISIG), before.c_lflag & (ICANON | ECHO | ISIG)) << c.name;
             EXPECT_EQ(after.c_iflag & (IXON | ICRNL), before.c_iflag & (IXON | ICRNL)) << c.name;
