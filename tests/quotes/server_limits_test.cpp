@@ -7,6 +7,7 @@
 #include "chart_upstream.h"
 #include "harness.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <netinet/in.h>
@@ -69,9 +70,12 @@ public:
 // stop or a cut-off waits for less.
 const char RequestMs[] = "1500";
 
+// With a deadline far beyond the client's own 5 s, a request that had to
+// wait for idle connections to be cut off would get no answer at all; one
+// answered beside them leaves them all still open.
 TEST(ServerLimits, HundredsOfIdleConnectionsDoNotHoldUpARequest)
 {
-    QuoteServerProcess server({"--request-ms", RequestMs});
+    QuoteServerProcess server({"--request-ms", "60000"});
     ASSERT_GT(server.port, 0);
     std::vector<std::unique_ptr<Client>> idle;
     for (int i = 0; i < 300; i++) {
@@ -82,8 +86,10 @@ TEST(ServerLimits, HundredsOfIdleConnectionsDoNotHoldUpARequest)
     HttpAnswer answer = HttpGet(server.port, "/d/quotes.csv?s=goog&f=sl1");
     double seconds = SecondsSince(started);
     EXPECT_EQ(answer.status, 200);
-    EXPECT_LT(seconds, 1.0);
+    size_t cut = std::count_if(idle.begin(), idle.end(), [](const std::unique_ptr<Client> &c) { return c->Answered(); });
+    EXPECT_EQ(cut, 0u) << "idle connections were cut off before the request was answered";
     printf("a request beside 300 idle connections: %.3f s\n", seconds);
+    idle.clear(); // a stop waits for open connections up to the deadline
     EXPECT_EQ(server.Stop(), 0);
 }
 
