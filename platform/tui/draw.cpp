@@ -194,6 +194,18 @@ std::wstring ShortHelpOfFocus(TuiView &view)
     return std::wstring();
 }
 
+// A status text that the room would cut ends in an ellipsis where it is cut
+// (its closing blank may go without one).
+static void PutStatus(int y, int width, const std::wstring &text, unsigned attr)
+{
+    if (TextWidth(text) - (text.ends_with(L' ') ? 1 : 0) <= width || width < 2) {
+        Put(y, 0, width, text, attr);
+        return;
+    }
+    int used = Put(y, 0, width - 1, text, attr);
+    Put(y, used, 1, L"\x2026", attr);
+}
+
 // The status line: the application's console line (what the program printed
 // last, in the message look; a status such as "3 rows at ..." in the line's
 // own) at the left, else the focused object's short help; the keys at the
@@ -212,11 +224,11 @@ void DrawStatusLine(TuiView &view)
     if (!console.empty() && !busy && view.note.empty() && TextWidth(console) + 2 > room)
         room = COLS;
     if (!view.note.empty() && !busy) { // the view's own word on the last key comes first
-        Put(y, 0, room, L" " + view.note + L" ", Style(Look::Status));
+        PutStatus(y, room, L" " + view.note + L" ", Style(Look::Status));
     } else if (!console.empty()) {
         bool message = Attr(view.application, MUIA_Application_ConsoleMessage) != 0;
-        Put(y, 0, room, L" " + console + L" ",
-            Style(busy ? Look::StatusBusy : message ? Look::StatusError : Look::Status) | (message ? 0 : A_BOLD));
+        PutStatus(y, room, L" " + console + L" ",
+                  Style(busy ? Look::StatusBusy : message ? Look::StatusError : Look::Status) | (message ? 0 : A_BOLD));
     } else if (std::wstring help = ShortHelpOfFocus(view); !help.empty()) {
         Put(y, 0, room, L" " + help.substr(0, help.find(L'\n')), Style(Look::Status));
     }

@@ -52,6 +52,18 @@ TEST_F(TuiStatus, ALongLineTakesTheKeysRoom)
     EXPECT_EQ(StatusLine(), std::wstring(L" ") + platform::tui::FromUtf8(line));
 }
 
+// A line wider than the screen says where it is cut, as the desktop's does, rather than ending mid-word.
+TEST_F(TuiStatus, ALineWiderThanTheScreenEndsInAnEllipsis)
+{
+    const char line[] = "Error connecting... no quote service at unix:/run/user/1000/tickerlens/quotes.sock "
+                        "(connection refused); table from 15:24:03";
+    SetAttrs(App, MUIA_Application_Console, line, TAG_DONE);
+    std::wstring shown = StatusLine();
+    ASSERT_EQ(shown.size(), 100u) << platform::tui::ToUtf8(shown);
+    EXPECT_EQ(shown.substr(0, 99), std::wstring(L" ") + platform::tui::FromUtf8(line).substr(0, 98));
+    EXPECT_EQ(shown.back(), L'\x2026') << platform::tui::ToUtf8(shown);
+}
+
 // A timer that comes due ends the wait as a key does, and the wait sleeps in
 // poll() meanwhile: the thread uses next to no processor time.
 TEST_F(TuiStatus, WaitSleepsUntilATimerComesDue)
