@@ -14,10 +14,15 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace platform::qt {
 
@@ -135,7 +140,14 @@ void RunKeyList(QWidget *parent, struct Object *window)
     }
     tree->expandAll();
     tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    tree->setMinimumSize(560, 420);
+    // Wide enough for every line whole, as far as the screen allows.
+    auto *view = static_cast<QAbstractItemView *>(tree);
+    int whole = view->sizeHintForColumn(0) + view->sizeHintForColumn(1) + 2 * tree->frameWidth() +
+                tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree);
+    QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    QMargins margins = layout->contentsMargins();
+    int widest = screen ? screen->availableGeometry().width() - margins.left() - margins.right() : whole;
+    tree->setMinimumSize(std::clamp(whole, 560, std::max(widest, 560)), 420);
     layout->addWidget(tree);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);

@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QStatusBar>
+#include <QHeaderView>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -156,7 +158,8 @@ TEST_F(QtKeyEntry, KeysTypedInARowFollowTheFocusTheKeysBeforeThemLeft)
 }
 
 // F1 (and Project > Keys...) lists the keys in a dialog over the window: the
-// menu's command keys one by one, then the key map's; Escape closes it.
+// menu's command keys one by one, then the key map's, each line whole; Escape
+// closes it.
 TEST_F(QtKeyEntry, F1ListsTheKeysOfTheMapAndTheMenu)
 {
     QStringList shown;
@@ -172,6 +175,12 @@ TEST_F(QtKeyEntry, F1ListsTheKeysOfTheMapAndTheMenu)
         ASSERT_NE(keys, nullptr);
         for (QTreeWidgetItemIterator at(keys); *at; ++at)
             shown << (*at)->text(0) + QLatin1Char('|') + (*at)->text(1);
+        // Every line reads whole, without scrolling sideways, as far as the screen has room.
+        auto *view = static_cast<QAbstractItemView *>(keys);
+        int room = dialog->screen()->availableGeometry().width() - (dialog->width() - keys->viewport()->width());
+        EXPECT_GE(keys->columnWidth(0), view->sizeHintForColumn(0));
+        EXPECT_GE(keys->columnWidth(1), std::min(view->sizeHintForColumn(1), room - keys->columnWidth(0)));
+        EXPECT_LE(keys->header()->length(), keys->viewport()->width());
         QTest::keyClick(dialog, Qt::Key_Escape);
         closed = true;
     });
