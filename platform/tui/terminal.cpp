@@ -56,6 +56,7 @@ struct termios ShellModes;
 bool HaveShellModes = false;
 char RestoreBytes[RestoreMax];
 size_t RestoreLength = 0;
+std::string ClearAtEnd; // the screen's clearing, for a terminal without an alternate screen
 struct sigaction Previous[SignalSlots];
 bool HandlersInstalled = false;
 
@@ -74,16 +75,22 @@ char KeptBytes[ConsoleKeep];
 volatile sig_atomic_t KeptLength = 0;
 volatile sig_atomic_t ConsoleWritten = 0; // written out by a signal's way out
 
-void AddRestore(const char *capability)
+// A capability's bytes as written raw: without its padding ("$<2>"), which
+// only tputs understands and which would show on the screen as it stands.
+std::string Capability(const char *name)
 {
-    char *text = tigetstr(capability);
+    char *text = tigetstr(name);
     if (!text || text == reinterpret_cast<char *>(-1))
-        return;
-    size_t length = std::strlen(text);
-    if (RestoreLength + length < RestoreMax) {
-        std::memcpy(RestoreBytes + RestoreLength, text, length);
-        RestoreLength += length;
+        return std::string();
+    std::string bytes;
+    for (const char *at = text; *at; ++at) {
+        const char *end = at[0] == '$' && at[1] == '<' ? std::strchr(at, '>') : nullptr;
+        if (end)
+            at = end;
+        else
+            bytes += *at;
     }
+    return bytes;
 }
 
 void AddRestoreText(const char *text)
@@ -94,6 +101,8 @@ void AddRestoreText(const char *text)
         RestoreLength += length;
     }
 }
+
+void AddRestore(const char *capability) { AddRestoreText(Capability(capability).c_str()); }
 
 // Async-signal-safe: write(2), tcsetattr(3) and dup2(2) only.
 void RestoreFromSignal()
@@ -289,6 +298,10 @@ bool Terminal_Start(FILE *out, FILE *in, const char *type, bool catchConsole)
     AddRestore("cnorm");
     AddRestore("rmkx");
     AddRestore("rmcup");
+    // Without an alternate screen to leave, the screen is cleared instead: the
+    // shell then goes on below what it printed, not over the view's last lines.
+    ClearAtEnd = Capability("rmcup").empty() ? Capability("clear") : std::string();
+    AddRestoreText(ClearAtEnd.c_str());
     if (catchConsole)
         CatchConsole();
     ScreenUp = 1;
@@ -317,6 +330,7 @@ void Terminal_End()
         mousemask(0, nullptr);
         curs_set(1);
         endwin();
+        Terminal_Send(ClearAtEnd);
     }
     ScreenUp = 0;
     delscreen(Screen);
