@@ -79,13 +79,25 @@ bool RecallPlace(QWidget *window, const QString &baseName, ULONG windowId, bool 
     if (placed)
         *placed = true;
     // A place on a screen that is gone would hide the window: keep the size only.
-    bool onScreen = false;
-    for (QScreen *screen : QGuiApplication::screens())
-        onScreen = onScreen || screen->availableGeometry().intersects(place);
-    if (onScreen && ClientPlacesWindows())
+    QScreen *on = nullptr;
+    long long most = 0;
+    for (QScreen *screen : QGuiApplication::screens()) {
+        QRect common = screen->availableGeometry().intersected(place);
+        if (!common.isEmpty() && (long long)common.width() * common.height() > most) {
+            on = screen;
+            most = (long long)common.width() * common.height();
+        }
+    }
+    if (on && ClientPlacesWindows()) {
+        // Partly off its screen (left on a larger one): back within it, as large as it fits.
+        QRect room = on->availableGeometry();
+        place.setSize(place.size().boundedTo(room.size()));
+        place.moveLeft(std::clamp(place.left(), room.left(), room.right() + 1 - place.width()));
+        place.moveTop(std::clamp(place.top(), room.top(), room.bottom() + 1 - place.height()));
         window->setGeometry(place);
-    else
+    } else {
         window->resize(place.size());
+    }
     return user != 0;
 }
 

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -45,11 +46,37 @@ TEST_F(QtTest, WindowComesBackWhereItWasLeft)
 {
     OpenMain();
     QWidget *window = MainWindowWidget();
-    window->setGeometry(120, 90, 700, 480);
+    window->setGeometry(60, 90, 700, 480); // wholly on the screen
     QRect left = window->geometry();
     NextRun();
     EXPECT_EQ(MainWindowWidget()->geometry().size(), left.size());
     EXPECT_EQ(MainWindowWidget()->geometry().topLeft(), left.topLeft());
+}
+
+// A place left on a larger screen than the one there is now (or dragged
+// partly off it) brings the window back within the screen, as large as it
+// fits: its buttons and status line are never left out of reach.
+TEST_F(QtTest, WindowLeftPartlyOffTheScreenComesBackWithinIt)
+{
+    OpenMain();
+    const QRect room = MainWindowWidget()->screen()->availableGeometry();
+    const QRect cases[] = {
+        {room.right() - 100, room.bottom() - 100, 700, 450}, // past the right and bottom edges
+        {room.left() - 300, room.top() - 50, 700, 450},      // past the left and top edges
+        {room.left() + 20, room.top() + 20, room.width() + 400, room.height() + 300}, // larger than the screen
+    };
+    for (const QRect &left : cases) {
+        MainWindowWidget()->setGeometry(left);
+        NextRun();
+        QRect back = MainWindowWidget()->geometry(), framed = MainWindowWidget()->frameGeometry();
+        // Within the screen, but for the frame the platform may put around it.
+        QMargins frame(back.left() - framed.left(), back.top() - framed.top(), framed.right() - back.right(),
+                       framed.bottom() - back.bottom());
+        EXPECT_TRUE(room.marginsAdded(frame).contains(back)) << left.x() << "," << left.y() << " " << left.width() << "x" << left.height()
+                                         << " came back at " << back.x() << "," << back.y() << " " << back.width()
+                                         << "x" << back.height();
+        EXPECT_EQ(back.size(), left.size().boundedTo(room.size()));
+    }
 }
 
 // The settings window opens centred over the main window the first time, its
