@@ -252,6 +252,7 @@ void TuiView::Draw(bool show)
 {
     if (!Terminal_Active())
         return;
+    Terminal_Continued();
     SyncWindows();
     CursorY = CursorX = -1;
     erase();

@@ -74,6 +74,7 @@ std::string ConsoleLine;  // the line being received
 char KeptBytes[ConsoleKeep];
 volatile sig_atomic_t KeptLength = 0;
 volatile sig_atomic_t ConsoleWritten = 0; // written out by a signal's way out
+volatile sig_atomic_t Continued = 0;      // SIGCONT came: the modes and the screen to put back
 
 // A capability's bytes as written raw: without its padding ("$<2>"), which
 // only tputs understands and which would show on the screen as it stands.
@@ -185,6 +186,11 @@ void InstallHandlers()
         Previous[signal] = before;
         sigaction(signal, &action, nullptr);
     }
+    // No SA_RESTART: a wait in progress ends, so the screen comes back at once.
+    struct sigaction resume = {};
+    resume.sa_handler = [](int) { Continued = 1; };
+    sigemptyset(&resume.sa_mask);
+    sigaction(SIGCONT, &resume, nullptr);
     std::atexit([] { Terminal_End(); });
 #if TICKERLENS_SANITIZED
     // A sanitizer's report ends the program without a signal or atexit.
@@ -350,6 +356,16 @@ bool Terminal_Restart()
 }
 
 bool Terminal_Active() { return Screen != nullptr; }
+
+bool Terminal_Continued()
+{
+    if (!Continued || !ScreenUp)
+        return false;
+    Continued = 0;
+    reset_prog_mode();
+    clearok(curscr, TRUE);
+    return true;
+}
 
 int Terminal_InputFd() { return TerminalIn; }
 

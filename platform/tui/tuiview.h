@@ -163,6 +163,10 @@ void Terminal_End();
 // Starts again on the streams of the last start; false when there was none or it fails.
 bool Terminal_Restart();
 bool Terminal_Active();
+// After the program was stopped from outside and continued (SIGSTOP, then
+// SIGCONT: the shell has put its own modes back meanwhile), puts the view's
+// modes back and has the next refresh paint the whole screen; true then.
+bool Terminal_Continued();
 int Terminal_InputFd();
 // The program's standard output is caught while the screen is up, so that
 // its lines cannot scribble over the screen; they are kept and go to the real

@@ -17,6 +17,8 @@
 
 #include <curses.h>
 
+#include <csignal>
+
 #include <sys/ioctl.h>
 #include <termios.h>
 
@@ -127,6 +129,27 @@ TEST_F(TuiFind, InterruptCharacterIsOffWhileTheScreenIsUp)
     struct termios modes;
     ASSERT_EQ(tcgetattr(master, &modes), 0); // the pseudo-terminal's modes, as its other end has them
     EXPECT_EQ(modes.c_cc[VINTR], _POSIX_VDISABLE) << "Ctrl+C is a key, not an interrupt";
+}
+
+// Stopped from outside and continued (kill -STOP, then fg), the program finds
+// the shell's modes on its terminal: it puts its own back and paints the whole screen again.
+TEST_F(TuiFind, ModesAndScreenComeBackAfterAStopFromOutside)
+{
+    Screen();
+    TerminalOutput();
+    struct termios shell;
+    ASSERT_EQ(tcgetattr(master, &shell), 0);
+    shell.c_lflag |= ICANON | ECHO; // as the shell leaves them while the program is stopped
+    shell.c_cc[VINTR] = 3;
+    ASSERT_EQ(tcsetattr(master, TCSANOW, &shell), 0);
+    raise(SIGCONT);
+    Screen();
+    struct termios modes;
+    ASSERT_EQ(tcgetattr(master, &modes), 0);
+    EXPECT_EQ(modes.c_lflag & (ICANON | ECHO), 0u) << "keys go to the program one by one, unechoed";
+    EXPECT_EQ(modes.c_cc[VINTR], _POSIX_VDISABLE);
+    const std::string clear = "\033[H\033[2J";
+    EXPECT_NE(TerminalOutput(clear).find(clear), std::string::npos) << "the whole screen painted again";
 }
 
 TEST_F(TuiFind, KeyListComesFromTheKeyMapAndTheMenu)
