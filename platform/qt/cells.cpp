@@ -169,6 +169,16 @@ void PaintLookedText(QPainter *painter, const QStyleOptionViewItem &item, const 
     painter->restore();
 }
 
+// A right-aligned cell that runs past the list's right edge is painted
+// against the edge: cut there, its end lost, a number reads as another.
+void KeepEndInSight(QStyleOptionViewItem &item, const CellText &cell)
+{
+    auto *list = dynamic_cast<const ListView *>(item.widget);
+    int edge = list ? list->viewport()->width() - 1 : item.rect.right();
+    if (cell.look.align == present::Align::Right && item.rect.right() > edge && item.rect.left() < edge)
+        item.rect.setRight(edge);
+}
+
 } // namespace
 
 QString CellDelegate::Fitted(const QStyleOptionViewItem &item, const QModelIndex &index, bool *elided) const
@@ -195,13 +205,14 @@ void CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         tint.setAlpha(70);
         item.backgroundBrush = tint;
     }
+    const QWidget *widget = option.widget;
+    auto *list = dynamic_cast<const ListView *>(widget);
+    KeepEndInSight(item, cell);
     item.text = Fitted(item, index, nullptr);
     item.displayAlignment = AlignmentOf(cell.look.align) | Qt::AlignVCenter;
-    const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
     // A stretched last column aligns its cells within the width it was fitted
     // to, so that a number stays under its title rather than at the far edge.
-    auto *list = dynamic_cast<const ListView *>(widget);
     int fittedWidth = list ? list->FittedWidth(index.column()) : 0;
     bool stretched = cell.look.align != present::Align::Left && fittedWidth > 0 && fittedWidth < item.rect.width();
     if (!cell.bold && cell.look.tint == present::Tint::None && !stretched) {
@@ -241,6 +252,7 @@ bool CellDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const Q
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
+    KeepEndInSight(item, model->Cell(index.row(), index.column()));
     bool elided = false;
     Fitted(item, index, &elided);
     if (elided)

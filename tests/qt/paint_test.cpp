@@ -161,6 +161,35 @@ TEST_F(QtPaint, TintsReadOnALightAndADarkTheme)
     }
 }
 
+// A number in a column that runs past the list's right edge is painted
+// whole against that edge, not cut there into another number ("622.8" of
+// "622.89", as the entry view beside the table showed it).
+TEST_F(QtTest, ANumberPastTheListsEdgeShowsWholeAtTheEdge)
+{
+    OpenMain();
+    SetCellText(0, 1, "Last Trade (Price Only), a title far wider than its numbers");
+    SetCellText(1, 1, "622.89");
+    SetCellText(2, 1, "8.04");
+    LoadTable(3, 2);
+    SetAttrs(QuoteList, MUIA_NList_Active, MUIV_NList_Active_Off); // no row highlighted
+    Settle();
+    auto *view = dynamic_cast<platform::qt::ListView *>(W(QuoteList));
+    ASSERT_NE(view, nullptr);
+    int across = view->viewport()->width();
+    view->setColumnWidth(0, across - 120); // column 1 starts 120 pixels before the edge
+    Settle();
+    ASSERT_GT(view->columnViewportPosition(1) + view->columnWidth(1), across) << "column 1 runs past the edge";
+
+    QImage image = view->viewport()->grab().toImage();
+    QRect cell = view->visualRect(view->model()->index(0, 1)).intersected(view->viewport()->rect());
+    cell = QRect(cell.topLeft() * image.devicePixelRatio(), cell.size() * image.devicePixelRatio());
+    Ink ink = InkIn(image, cell);
+    ASSERT_GT(ink.count, 0) << "nothing of the number in sight";
+    double whole = view->fontMetrics().horizontalAdvance(QStringLiteral("622.89")) * image.devicePixelRatio();
+    EXPECT_LT(std::abs(ink.right - ink.left + 1 - whole), 4) << "ink " << ink.right - ink.left + 1 << " of " << whole;
+    EXPECT_LT(ink.right, cell.right() - 1) << "cut at the edge";
+}
+
 // The hook's texts and a copied row are the answer's, however cells are shown.
 TEST_F(QtPaint, HookAndCopiedRowKeepTheAnswersTexts)
 {
