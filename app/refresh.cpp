@@ -26,7 +26,7 @@
 #include <ctime>
 
 #define BACKOFF_SECONDS_MAX 600 // the longest wait after failures in a row
-#define STATUS_LINE_SIZE (QUOTE_STATUS_SIZE + 32) // the download's line and when the next comes
+#define STATUS_LINE_SIZE (QUOTE_STATUS_SIZE + 48) // the download's line and when the next comes
 
 static struct MsgPort *TimerPort;
 static struct timerequest *TimerRequest; // the wait
@@ -88,13 +88,25 @@ static LONG WaitSeconds(void)
     return seconds;
 }
 
-// What the status line says about the last download, and when the next comes.
+// Whether `later` falls on another day than `now` (a wait is a day at most).
+static BOOL AnotherDay(time_t now, time_t later)
+{
+    struct tm today, then;
+    if (!localtime_r(&now, &today) || !localtime_r(&later, &then))
+        return FALSE;
+    return today.tm_yday != then.tm_yday || today.tm_year != then.tm_year;
+}
+
+// What the status line says about the last download, and when the next comes
+// (a time of the next day says so: a day's interval would name the time it was set).
 static void SayWhenNext(LONG seconds)
 {
+    time_t now = time(nullptr);
     char clock[CLOCK_TEXT_SIZE];
-    ClockText((long long)time(nullptr) + seconds, clock);
+    ClockText((long long)now + seconds, clock);
     char line[STATUS_LINE_SIZE];
-    snprintf(line, sizeof line, "%s%s %s", QuoteStatus, FailuresInARow ? "; next try at" : ", next at", clock);
+    snprintf(line, sizeof line, "%s%s %s%s", QuoteStatus, FailuresInARow ? "; next try at" : ", next at", clock,
+             AnotherDay(now, now + seconds) ? " tomorrow" : "");
     SetAttrs(App, MUIA_Application_Console, line);
 }
 

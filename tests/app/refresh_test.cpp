@@ -102,17 +102,19 @@ std::string Console()
     return text ? text : "";
 }
 
-// Seconds from now to the "HH:MM:SS" at the end of a status line, or -1.
+// Seconds from now to the "HH:MM:SS" (or "HH:MM:SS tomorrow") at the end of a status line, or -1.
 long SecondsTo(const std::string &line)
 {
     std::smatch found;
-    if (!std::regex_search(line, found, std::regex("(\\d\\d):(\\d\\d):(\\d\\d)$")))
+    if (!std::regex_search(line, found, std::regex("(\\d\\d):(\\d\\d):(\\d\\d)( tomorrow)?$")))
         return -1;
     time_t now = time(nullptr);
     struct tm local;
     localtime_r(&now, &local);
     long at = std::stol(found[1]) * 3600 + std::stol(found[2]) * 60 + std::stol(found[3]);
     long then = local.tm_hour * 3600L + local.tm_min * 60 + local.tm_sec;
+    if (found[4].matched)
+        return at - then + 86400;
     return ((at - then) % 86400 + 86400) % 86400;
 }
 
@@ -125,7 +127,7 @@ struct Watching : platform::ForwardingView {
     {
         if (attribute == MUIA_Application_Console && value) {
             std::string line = reinterpret_cast<const char *>(value);
-            if (std::regex_search(line, std::regex("[Nn]ext (try )?at \\d\\d:\\d\\d:\\d\\d$")))
+            if (std::regex_search(line, std::regex("[Nn]ext (try )?at \\d\\d:\\d\\d:\\d\\d( tomorrow)?$")))
                 nexts.push_back({line, SecondsTo(line)});
         }
         next->Changed(object, attribute, value);
@@ -358,6 +360,24 @@ TEST_F(Refresh, LongIntervalIsNotShortenedByAFailure)
         [&] {
             ASSERT_GE(server.Count(), 2u);
             ExpectWaits(watching, {3600, 3600});
+            ChooseMenu("Quit");
+        },
+    });
+    Outcome run = RunMain(steps);
+    EXPECT_EQ(run.stepsRun, steps.size());
+}
+
+// A wait that ends on another day says so: a day's interval named only its
+// time, the very time it was set.
+TEST_F(Refresh, AWaitIntoTheNextDaySaysSo)
+{
+    ChangingServer server({{200, ThreeRows}});
+    std::vector<Step> steps = Then<Step>(StartFollowing("86400"), {
+        [&] {
+            ASSERT_FALSE(watching.nexts.empty());
+            EXPECT_TRUE(std::regex_search(watching.nexts[0].first, std::regex(", next at \\d\\d:\\d\\d:\\d\\d tomorrow$")))
+                << watching.nexts[0].first;
+            ExpectWaits(watching, {86400});
             ChooseMenu("Quit");
         },
     });
