@@ -259,14 +259,47 @@ void RunConfigWindow(TuiView &view)
     }
 }
 
-// The key list's lines: each focus's heading, then its keys in a column and what they do.
-std::vector<std::wstring> KeyListLines(struct Object *window)
+// `start` and then `text`, broken at its blanks into lines at most `width`
+// wide (a word wider than that alone on its line); lines after the first
+// begin `indent` blanks in.
+static void Wrap(std::vector<std::wstring> &lines, const std::wstring &start, const std::wstring &text, int width,
+                 int indent)
+{
+    std::wstring line = start;
+    int used = TextWidth(line);
+    bool bare = true; // no word on the line yet
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find(L' ', at);
+        std::wstring word = text.substr(at, end == std::wstring::npos ? std::wstring::npos : end - at);
+        at = end == std::wstring::npos ? text.size() : end + 1;
+        if (word.empty())
+            continue;
+        int w = TextWidth(word);
+        if (used + (bare ? 0 : 1) + w > width && (!bare || used > indent)) {
+            lines.push_back(line);
+            line = std::wstring(static_cast<size_t>(indent), L' ');
+            used = indent;
+            bare = true;
+        }
+        line += (bare ? L"" : L" ") + word;
+        used += (bare ? 0 : 1) + w;
+        bare = false;
+    }
+    lines.push_back(line);
+}
+
+// The key list's lines, at most `width` wide: each focus's heading, then its
+// keys in a column and what they do, a description too long for the line
+// going on under where descriptions begin.
+std::vector<std::wstring> KeyListLines(struct Object *window, int width)
 {
     std::vector<present::KeyHelp> keys = present::KeyListFor(window, false);
     int keysWidth = 0;
     for (const present::KeyHelp &line : keys)
         keysWidth = std::max(keysWidth, TextWidth(FromUtf8(line.keys.c_str())));
     keysWidth = std::min(keysWidth, 28);
+    // Too narrow for both columns: descriptions go on a little way in.
+    int indent = width - (keysWidth + 4) >= 16 ? keysWidth + 4 : 4;
     std::vector<std::wstring> lines;
     const char *heading = nullptr;
     for (const present::KeyHelp &line : keys) {
@@ -279,19 +312,20 @@ std::vector<std::wstring> KeyListLines(struct Object *window)
         }
         std::wstring keysText = FromUtf8(line.keys.c_str());
         int pad = std::max(keysWidth - TextWidth(keysText), 0);
-        lines.push_back(L"  " + keysText + std::wstring(static_cast<size_t>(pad) + 2, L' ') +
-                        FromUtf8(line.does.c_str()));
+        Wrap(lines, L"  " + keysText + std::wstring(static_cast<size_t>(pad) + 2, L' '), FromUtf8(line.does.c_str()),
+             width, indent);
     }
     return lines;
 }
 
 void RunKeyList(TuiView &view, struct Object *window)
 {
-    std::vector<std::wstring> all = KeyListLines(window);
     present::Gadgets parsed = present::ParseGadgets("*Close");
     std::vector<Gadget> gadgets = GadgetsOf(parsed);
     size_t top = 0;
     for (;;) {
+        // The lines as wide as the widest box the screen has room for, so no text is cut.
+        std::vector<std::wstring> all = KeyListLines(window, std::max(COLS - 6, 1));
         size_t room = static_cast<size_t>(std::max(LINES - 6, 1));
         top = std::min(top, all.size() > room ? all.size() - room : 0);
         std::vector<std::wstring> shown(all.begin() + static_cast<long>(top),

@@ -10,6 +10,7 @@
 #include <libraries/mui.h>
 #include <mui/BetterString_mcc.h>
 #include <mui/NList_mcc.h>
+#include <platform/present.h>
 
 #include "state/state.h"
 #include "table/table.h"
@@ -18,6 +19,7 @@
 #include <curses.h>
 
 #include <csignal>
+#include <regex>
 
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -154,10 +156,22 @@ TEST_F(TuiFind, ModesAndScreenComeBackAfterAStopFromOutside)
 
 TEST_F(TuiFind, KeyListComesFromTheKeyMapAndTheMenu)
 {
-    std::vector<std::wstring> lines = platform::tui::KeyListLines(MainWindow);
+    std::vector<std::wstring> lines = platform::tui::KeyListLines(MainWindow, 1000);
     std::wstring all;
     for (const std::wstring &line : lines)
         all += line + L"\n";
+    // Narrower, every line fits and every description is there whole, going on in lines of its own.
+    for (int width : {74, 60}) {
+        std::wstring words;
+        for (const std::wstring &line : platform::tui::KeyListLines(MainWindow, width)) {
+            EXPECT_LE(platform::tui::TextWidth(line), width) << platform::tui::ToUtf8(line);
+            words += L" " + line;
+        }
+        words = std::regex_replace(words, std::wregex(L" +"), L" ");
+        for (const platform::present::KeyHelp &key : platform::present::KeyListFor(MainWindow, false))
+            EXPECT_NE(words.find(platform::tui::FromUtf8(key.does.c_str())), std::wstring::npos)
+                << width << ": " << key.does;
+    }
     for (const wchar_t *wanted : {L"Menu items:", L"Ctrl+L", L"Stock Exchange Help", L"Ctrl+R", L"F1", L"Ctrl+F",
                                   L"In the find line:", L"Shift+F3"})
         EXPECT_NE(all.find(wanted), std::wstring::npos) << platform::tui::ToUtf8(wanted);
