@@ -38,9 +38,27 @@ protected:
     void focusOutEvent(QFocusEvent *event) override
     {
         QLineEdit::focusOutEvent(event);
+        // Greyed out with the table while it is filled again (a refresh): the
+        // line stays open and takes the keys back once the table is done.
+        if (!isEnabled()) {
+            regain = true;
+            return;
+        }
         if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
             bar->Close();
     }
+    void changeEvent(QEvent *event) override
+    {
+        QLineEdit::changeEvent(event);
+        if (event->type() != QEvent::EnabledChange || !isEnabled() || !regain)
+            return;
+        regain = false;
+        if (isVisible())
+            setFocus(Qt::OtherFocusReason);
+    }
+
+private:
+    bool regain = false;
 };
 
 // The list's rows drawn again: the matches marked for the new text.

@@ -24,6 +24,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <fstream>
 #include <memory>
 
 #include <unistd.h>
@@ -191,6 +192,40 @@ TEST_F(QtKeyEntry, F1ListsTheKeysOfTheMapAndTheMenu)
         EXPECT_TRUE(shown.contains(QString::fromUtf8(wanted))) << wanted << "\n"
                                                               << shown.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(Ids(), std::vector<LONG>{});
+}
+
+// A new table while the find line is open (an automatic refresh) leaves the
+// line open with its text and the keys: a letter typed next goes on finding,
+// never to a button ("s" would empty the symbols, "g" fetch again).
+TEST_F(QtKeyEntry, FindLineStaysOpenAcrossANewTable)
+{
+    const std::string path = home + "/refresh.csv";
+    auto write = [&](const char *price) {
+        std::ofstream(path, std::ios::binary) << "Symbol,Name,Last\nGOOG,Alphabet," << price << "\nCSCO,Cisco,1\n";
+    };
+    write("16.34");
+    ShowTable(path.c_str());
+    Settle();
+    SetAttrs(MainWindow, MUIA_Window_ActiveObject, QuoteList);
+    Settle();
+    Press(MainWindow, 'f', INPUTQUAL_COMMAND);
+    for (char c : std::string("cis"))
+        Press(MainWindow, c, 0);
+    Settle();
+    auto *find = W(MainWindow)->findChild<QLineEdit *>(QStringLiteral("findLine"));
+    ASSERT_NE(find, nullptr);
+    ASSERT_EQ(find->text(), QStringLiteral("cis"));
+    write("16.40");
+    SetAttrs(App, MUIA_Application_Sleep, TRUE); // as a download holds the program
+    ShowTable(path.c_str());
+    SetAttrs(App, MUIA_Application_Sleep, FALSE);
+    Settle();
+    EXPECT_TRUE(find->isVisible());
+    EXPECT_TRUE(find->hasFocus());
+    Press(MainWindow, 'c', 0);
+    Settle();
+    EXPECT_EQ(find->text(), QStringLiteral("cisc"));
+    EXPECT_EQ(Ids(), std::vector<LONG>{}) << "no letter reached a button";
 }
 
 // Ctrl+F opens the find line under the table and gives it the keys: what is
