@@ -134,8 +134,8 @@ LONG RunRequester(TuiView &view, const std::wstring &title, CONST_STRPTR gadgetT
     std::vector<Gadget> gadgets = GadgetsOf(parsedGadgets);
     int chosen = parsedGadgets.chosen;
     present::ParsedText parsed = present::ParseText(nullptr, text);
-    std::vector<std::wstring> lines = WideLines(parsed.text);
     for (;;) {
+        std::vector<std::wstring> lines = WrapLines(WideLines(parsed.text), std::max(COLS - 6, 1));
         view.Draw(false);
         Rect box = DrawBox(title, lines, parsed.align, gadgets, chosen);
         ShowScreen();
@@ -288,6 +288,17 @@ static void Wrap(std::vector<std::wstring> &lines, const std::wstring &start, co
     lines.push_back(line);
 }
 
+std::vector<std::wstring> WrapLines(const std::vector<std::wstring> &lines, int width)
+{
+    std::vector<std::wstring> out;
+    for (const std::wstring &line : lines)
+        if (TextWidth(line) <= width)
+            out.push_back(line);
+        else
+            Wrap(out, L"", line, width, 0);
+    return out;
+}
+
 // The key list's lines, at most `width` wide: each focus's heading, then its
 // keys in a column and what they do, a description too long for the line
 // going on under where descriptions begin.
@@ -378,7 +389,7 @@ std::vector<std::wstring> AboutLines(struct Object *aboutWindow)
         lines.push_back(FromUtf8(line.c_str()));
     lines.push_back(L"");
     lines.push_back(L"Esc or Ctrl+W closes this window");
-    return lines;
+    return WrapLines(lines, std::max(COLS - 6, 1)); // as wide as the widest box there is room for
 }
 
 } // namespace platform::tui

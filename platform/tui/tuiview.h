@@ -244,6 +244,8 @@ std::vector<std::wstring> AboutLines(struct Object *aboutWindow);
 // boxes.cpp: the list of the view's keys for a window, a modal box of its own, and its lines.
 void RunKeyList(TuiView &view, struct Object *window);
 std::vector<std::wstring> KeyListLines(struct Object *window, int width);
+// Lines wider than `width` broken at their blanks into more lines (a box's text).
+std::vector<std::wstring> WrapLines(const std::vector<std::wstring> &lines, int width);
 // keys.cpp: a text's editing keys as a field and the find line have them;
 // true when the text changed.
 bool EditText(std::wstring &text, size_t &cursor, LONG key, ULONG qualifiers);

@@ -12,7 +12,10 @@
 
 #include "state/state.h"
 
+#include <curl/curl.h>
 #include <curses.h>
+
+#include <sys/ioctl.h>
 
 #include <filesystem>
 
@@ -161,6 +164,30 @@ TEST_F(TuiBoxes, AboutToolkitWindowShowsWhatItIsBuiltOn)
     IPTR open = TRUE;
     GetAttr(MUIA_Window_Open, about, &open);
     EXPECT_FALSE(open) << "Escape closes it";
+}
+
+// In a terminal too narrow for a line of the window (libcurl's versions at
+// 80 columns), the line goes on below instead of being cut at the box's edge.
+TEST_F(TuiBoxes, AboutToolkitWindowShowsItsLongLinesWholeInANarrowTerminal)
+{
+    struct winsize size = {};
+    size.ws_row = 30;
+    size.ws_col = 80;
+    ioctl(master, TIOCSWINSZ, &size);
+    resizeterm(30, 80);
+    struct Object *about = MUI_NewObject(MUIC_Aboutmui, MUIA_Aboutmui_Application, App, TAG_DONE);
+    ASSERT_NE(about, nullptr);
+    SetAttrs(about, MUIA_Window_Open, TRUE, TAG_DONE);
+    std::wstring screen = Screen();
+    std::string versions = curl_version();
+    for (size_t at = 0; at < versions.size();) {
+        size_t end = std::min(versions.find(' ', at), versions.size());
+        std::string word = versions.substr(at, end - at);
+        EXPECT_NE(screen.find(platform::tui::FromUtf8(word.c_str())), std::wstring::npos)
+            << word << "\n" << platform::tui::ToUtf8(screen);
+        at = end + 1;
+    }
+    Send("\033");
 }
 
 } // namespace
