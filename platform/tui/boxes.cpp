@@ -219,7 +219,10 @@ void RunConfigWindow(TuiView &view)
         std::vector<std::wstring> lines;
         for (int row = 0; row < ConfigRows; ++row)
             lines.push_back(ConfigLine(choices, row));
-        lines.insert(lines.end(), {L"", L"Space switches; Save keeps it, Use for this session"});
+        lines.push_back(L"");
+        for (const std::wstring &line :
+             WrapLines({L"Space switches; Save keeps it, Use for this session"}, std::max(COLS - 6, 1)))
+            lines.push_back(line);
         view.Draw(false);
         Rect box = DrawBox(title, lines, present::Align::Left, gadgets, chosen);
         if (chosen < 0) {

@@ -166,6 +166,22 @@ TEST_F(TuiBoxes, AboutToolkitWindowShowsWhatItIsBuiltOn)
     EXPECT_FALSE(open) << "Escape closes it";
 }
 
+// In a narrow terminal the configuration window's hint goes on below rather than being cut.
+TEST_F(TuiBoxes, ConfigWindowShowsItsHintWholeInANarrowTerminal)
+{
+    struct winsize size = {};
+    size.ws_row = 20;
+    size.ws_col = 44;
+    ioctl(master, TIOCSWINSZ, &size);
+    resizeterm(20, 44);
+    Screen();
+    TerminalOutput();
+    TypeAhead("c");
+    DoMethod(App, MUIM_Application_OpenConfigWindow, 0);
+    std::string drawn = TerminalOutput("session");
+    EXPECT_NE(drawn.find("session"), std::string::npos) << "the hint's end never reached the screen";
+}
+
 // In a terminal too narrow for a line of the window (libcurl's versions at
 // 80 columns), the line goes on below instead of being cut at the box's edge.
 TEST_F(TuiBoxes, AboutToolkitWindowShowsItsLongLinesWholeInANarrowTerminal)
