@@ -6,8 +6,11 @@
 #include <mui/Chart_mcc.h>
 #include <quotes/chart_data.h>
 
+#include "ratio_reporter.h"
+
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 struct BenchChart {
@@ -57,4 +60,21 @@ inline BenchChart NoBars()
     BenchChart chart{"no_bars", {}, {}};
     MakeChartLabels(chart.bars, false, 0, 2, chart.labels);
     return chart;
+}
+
+// A line for each chart after the first (no bars): its time, its ratio to no
+// bars and to the target. The reporter keeps times in the benchmark's unit, ms.
+template <size_t N>
+void PrintAgainstNoBars(const RatioReporter &reporter, const BenchChart (&charts)[N], const char *what, int digits,
+                        double targetMs)
+{
+    auto floor = reporter.seconds.find(charts[0].name);
+    for (size_t i = 1; i < N; i++) {
+        auto found = reporter.seconds.find(charts[i].name);
+        if (found == reporter.seconds.end() || floor == reporter.seconds.end())
+            continue;
+        std::printf("%-22s %5zu bars: %.*f ms a %s, ratio to no bars %.2fx, to the %.0f ms target %.2f\n",
+                    charts[i].name, charts[i].bars.size(), digits, found->second, what,
+                    found->second / floor->second, targetMs, found->second / targetMs);
+    }
 }

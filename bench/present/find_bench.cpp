@@ -16,13 +16,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "../bench_folder.h"
 #include "../quote_rows.h"
 #include "../ratio_reporter.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -58,10 +58,10 @@ void FindAllRows(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    char folder[] = "/tmp/find-bench-XXXXXX";
-    if (!mkdtemp(folder))
+    BenchFolder folder("find-bench");
+    if (!folder.Made())
         return 1;
-    std::string path = std::string(folder) + "/large.csv";
+    std::string path = folder.File("large.csv");
     std::ofstream(path, std::ios::binary) << QuoteRows(Rows);
     struct Library *muimaster = OpenLibrary("muimaster.library", 19);
     App = NewTableApplication();
@@ -92,6 +92,5 @@ int main(int argc, char **argv)
     MUI_DisposeObject(App);
     App = nullptr;
     CloseLibrary(muimaster);
-    std::filesystem::remove_all(folder);
     return 0;
 }

@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "../bench_folder.h"
 #include "../chart_series.h"
 #include "../ratio_reporter.h"
 
@@ -19,7 +20,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 namespace {
 
@@ -41,11 +41,9 @@ void Repaint(benchmark::State &state, const BenchChart *chart)
 int main(int argc, char **argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    char folder[] = "/tmp/qt-chart-bench-XXXXXX";
-    if (!mkdtemp(folder))
+    BenchFolder folder("qt-chart-bench");
+    if (!folder.Made())
         return 1;
-    setenv("XDG_RUNTIME_DIR", folder, 1);
-    setenv("XDG_CONFIG_HOME", folder, 1);
     if (!OpenLibrary("muimaster.library", 19) || !platform::qt::CurrentQtView()) {
         std::printf("no Qt view: set QT_QPA_PLATFORM or DISPLAY\n");
         return 1;
@@ -68,18 +66,8 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    auto floor = reporter.seconds.find(Charts[0].name);
     std::printf("\nthe chart widget repainted, 800x400; against the same with no bars, same run:\n");
-    for (const BenchChart &chart : Charts) {
-        auto found = reporter.seconds.find(chart.name);
-        if (found == reporter.seconds.end() || floor == reporter.seconds.end() || &chart == &Charts[0])
-            continue;
-        // The reporter keeps times in the benchmark's unit: ms.
-        std::printf("%-22s %5zu bars: %.2f ms a paint, ratio to no bars %.2fx, to the %.0f ms target %.2f\n",
-                    chart.name, chart.bars.size(), found->second, found->second / floor->second, TargetMs,
-                    found->second / TargetMs);
-    }
+    PrintAgainstNoBars(reporter, Charts, "paint", 2, TargetMs);
     MUI_DisposeObject(App);
-    std::filesystem::remove_all(folder);
     return 0;
 }

@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "../bench_folder.h"
 #include "../quote_rows.h"
 #include "../ratio_reporter.h"
 
@@ -28,7 +29,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -151,13 +151,11 @@ std::string Name(const TableCase &c, const char *what)
 int main(int argc, char **argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    char folder[] = "/tmp/qt-bench-XXXXXX";
-    if (!mkdtemp(folder))
+    BenchFolder folder("qt-bench");
+    if (!folder.Made())
         return 1;
-    setenv("XDG_RUNTIME_DIR", folder, 1);
-    setenv("XDG_CONFIG_HOME", folder, 1);
     for (TableCase &c : Cases) {
-        c.path = std::string(folder) + "/" + c.name + ".csv";
+        c.path = folder.File(std::string(c.name) + ".csv");
         std::ofstream out(c.path, std::ios::binary);
         out << c.make();
     }
@@ -215,6 +213,5 @@ int main(int argc, char **argv)
         std::printf("memory: %.1f MB resident with %s loaded, %.1f MB once shown (the view holds %.1f MB)\n",
                     loaded[i], Cases[i].name, shown[i], shown[i] - loaded[i]);
     MUI_DisposeObject(App);
-    std::filesystem::remove_all(folder);
     return 0;
 }

@@ -12,12 +12,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include "../bench_folder.h"
 #include "../chart_series.h"
 #include "../ratio_reporter.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 namespace {
 
@@ -37,11 +37,9 @@ void Draw(benchmark::State &state, const BenchChart *chart)
 
 int main(int argc, char **argv)
 {
-    char folder[] = "/tmp/tui-chart-bench-XXXXXX";
-    if (!mkdtemp(folder))
+    BenchFolder folder("tui-chart-bench");
+    if (!folder.Made())
         return 1;
-    setenv("XDG_RUNTIME_DIR", folder, 1);
-    setenv("XDG_CONFIG_HOME", folder, 1);
     BenchScreen screen;
     View = screen.Start(40, 120);
     if (!View)
@@ -59,20 +57,10 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    auto floor = reporter.seconds.find(Charts[0].name);
     std::printf("\nthe screen drawn with the chart window open, 120x40; against the same with no bars, same run:\n");
-    for (const BenchChart &chart : Charts) {
-        auto found = reporter.seconds.find(chart.name);
-        if (found == reporter.seconds.end() || floor == reporter.seconds.end() || &chart == &Charts[0])
-            continue;
-        // The reporter keeps times in the benchmark's unit: ms.
-        std::printf("%-22s %5zu bars: %.3f ms a draw, ratio to no bars %.2fx, to the %.0f ms target %.2f\n",
-                    chart.name, chart.bars.size(), found->second, found->second / floor->second, TargetMs,
-                    found->second / TargetMs);
-    }
+    PrintAgainstNoBars(reporter, Charts, "draw", 3, TargetMs);
     MUI_DisposeObject(App);
     App = nullptr;
     screen.Stop();
-    std::filesystem::remove_all(folder);
     return 0;
 }

@@ -22,13 +22,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "../bench_folder.h"
 #include "../quote_rows.h"
 #include "../ratio_reporter.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -97,14 +97,12 @@ void JumpToEnd(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    char folder[] = "/tmp/tui-bench-XXXXXX";
-    if (!mkdtemp(folder))
+    BenchFolder folder("tui-bench");
+    if (!folder.Made())
         return 1;
-    setenv("XDG_RUNTIME_DIR", folder, 1);
-    setenv("XDG_CONFIG_HOME", folder, 1);
     setenv("NO_COLOR", "1", 1);
-    LargePath = std::string(folder) + "/large.csv";
-    SmallPath = std::string(folder) + "/small.csv";
+    LargePath = folder.File("large.csv");
+    SmallPath = folder.File("small.csv");
     std::ofstream(LargePath, std::ios::binary) << QuoteRows(LargeRows);
     std::ofstream(SmallPath, std::ios::binary) << QuoteRows(SmallRows);
 
@@ -141,6 +139,5 @@ int main(int argc, char **argv)
     MUI_DisposeObject(App);
     App = nullptr;
     screen.Stop();
-    std::filesystem::remove_all(folder);
     return 0;
 }
